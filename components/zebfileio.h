@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+
+class TMemoryStream;
+
+// A whole file held in memory, read and written at Offset + index. Failures never throw: the
+// message goes to ErrMsg (which only failures set) and the call returns false, 0 or nothing.
+class TZebFileDump : public TComponent {
+ public:
+  explicit TZebFileDump(TComponent* AOwner = nullptr);
+  ~TZebFileDump() override;
+
+  std::string FileName;  // used exactly as set
+  int32_t Offset = 0;
+  std::string ErrMsg;
+
+  bool Load();
+  bool Save();
+  int8_t ReadByte(int32_t index);
+  uint16_t ReadWord(int32_t index);
+  int32_t ReadLong(int32_t index);
+  int32_t ReadInt(int32_t index);
+  void WriteByte(uint8_t value, int32_t index);
+  void WriteWord(uint16_t value, int32_t index);
+  void WriteLong(int32_t value, int32_t index);
+  void WriteInt(int32_t value, int32_t index);
+  int32_t GetSize() const;
+
+ private:
+  std::unique_ptr<TMemoryStream> FImage;
+};

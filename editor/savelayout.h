@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// Where the character records lie in the save file: the one place that knows its layout.
+
+inline constexpr int32_t CharacterCount = 6;
+inline constexpr int32_t SlotCount = 10;
+
+// First byte of character's record in slot, or no record outside 0..5 and 0..9.
+std::optional<int32_t> RecordBase(int32_t character, int32_t slot);
+
+struct SheetField {
+  const char* Caption;     // the label's caption, UTF-8
+  int32_t AttributeIndex;  // byte position inside the record
+};
+
+// The nine fields in the order of Edit1 ... Edit9.
+extern const std::array<SheetField, 9> SheetFields;
+
+// The tab captions in character order.
+extern const std::array<const char*, CharacterCount> CharacterCaptions;

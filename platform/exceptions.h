@@ -1,0 +1,62 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+// The exception base of the whole program: what() is the UTF-8 message shown to the user.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  const std::string& Message() const noexcept { return FMessage; }
+
+ private:
+  std::string FMessage;
+};
+
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class EWriteError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+class ERegistryException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+namespace velstora {
+
+// Puts value in place of the first "%s" of pattern, taken literally: a "%" in value stays as it is.
+inline std::string SubstituteArg(std::string_view pattern, std::string_view value) {
+  std::string out(pattern);
+  if (auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+}  // namespace velstora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+// How a form picks its place when first shown.
+enum TPosition { poDesigned, poScreenCenter };
+
+// A top-level window with the class library's notion of bounds: Left, Top, Width and Height are
+// the outer bounds (frame included, as far as the window manager has framed the window).
+class TForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm(QWidget* parent = nullptr);
+
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetLeft(int value);
+  void SetTop(int value);
+  void SetWidth(int value);
+  void SetHeight(int value);
+
+  TPosition Position = poDesigned;
+
+ protected:
+  // Sets the designed client size and outer position, before any placement is restored.
+  void DesignBounds(int left, int top, int clientWidth, int clientHeight);
+  // Runs inside the error-report wrapper when the window closes.
+  virtual void FormClose() {}
+
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QSize FrameExtra() const;
+  bool FPlaced = false;
+};
