@@ -1,6 +1,7 @@
 #include "widgets/form.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -33,6 +34,15 @@ void TForm::DesignBounds(int left, int top, int clientWidth, int clientHeight) {
 void TForm::closeEvent(QCloseEvent* event) {
   velstora::Guarded([this] { FormClose(); });
   QWidget::closeEvent(event);
+  if (event->isAccepted()) emit Closed();
+}
+
+void TForm::ShowModal() {
+  QEventLoop loop;
+  connect(this, &TForm::Closed, &loop, &QEventLoop::quit);
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  loop.exec();
 }
 
 void TForm::showEvent(QShowEvent* event) {

@@ -24,6 +24,12 @@ class TForm : public QWidget {
 
   TPosition Position = poDesigned;
 
+  // Shows the window application-modal and returns when it has been closed.
+  void ShowModal();
+
+ signals:
+  void Closed();
+
  protected:
   // Sets the designed client size and outer position, before any placement is restored.
   void DesignBounds(int left, int top, int clientWidth, int clientHeight);
