@@ -1,0 +1,3 @@
+#include "components/zebbkup.h"
+
+TZebBackUpFile::TZebBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
