@@ -25,7 +25,9 @@ constexpr int32_t kSize = 3 * 4096 + 100;
 
 using ArmFn = void (*)(int64_t, int64_t, bool);
 
-ArmFn Shim() { return reinterpret_cast<ArmFn>(dlsym(RTLD_DEFAULT, "velstora_shim_arm")); }
+ArmFn Shim() {
+  return reinterpret_cast<ArmFn>(dlsym(RTLD_DEFAULT, "velstora_shim_arm"));
+}
 
 // While alive, writes and syncs behave as the shim is told.
 class Armed {

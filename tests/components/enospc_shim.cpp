@@ -14,8 +14,8 @@ namespace {
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using FsyncFn = int (*)(int);
 
-int64_t g_left = -1;   // bytes still accepted; -1: unlimited
-int64_t g_chunk = 0;   // most bytes per call; 0: unlimited
+int64_t g_left = -1;  // bytes still accepted; -1: unlimited
+int64_t g_chunk = 0;  // most bytes per call; 0: unlimited
 bool g_fsync_fails = false;
 
 WriteFn RealWrite() {
