@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace velstora {
+
+// Where a lock file may live: the user's runtime folder when there is a usable one, else a
+// private folder of this user's under the temporary root.
+struct LockFolders {
+  std::string RuntimeDir;
+  std::string TempRoot = "/tmp";
+};
+
+// RuntimeDir from $XDG_RUNTIME_DIR (empty when unset), TempRoot /tmp.
+LockFolders DefaultLockFolders();
+
+// The marker of a running copy: an exclusive flock on a file of the given name. Trying and
+// taking it is one step, so of many simultaneous starts exactly one gets it; the kernel drops it
+// when the process ends, however it ends, so a crashed copy never blocks the next start.
+class InstanceLock {
+ public:
+  enum TState {
+    Acquired,       // this object holds the lock until it is destroyed
+    HeldByAnother,  // another open of the same file holds it: a copy is running
+    Unavailable     // no usable folder or file; nothing is held and nothing refuses us
+  };
+
+  explicit InstanceLock(const std::string& name, const LockFolders& folders = DefaultLockFolders());
+  ~InstanceLock();
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+
+  TState State() const { return FState; }
+  // The lock file's path, empty when no folder could be used.
+  const std::string& Path() const { return FPath; }
+
+ private:
+  int FFd = -1;
+  TState FState = Unavailable;
+  std::string FPath;
+};
+
+}  // namespace velstora
