@@ -146,6 +146,8 @@ void TForm1::CreateControls() {
     auto* edit = new QLineEdit(TabControl1);
     edit->setObjectName(QStringLiteral("Edit") + number);
     edit->setGeometry(place.EditLeft, place.EditTop, place.EditWidth, EditHeight);
+    // The boxes are narrow: give their text the room Qt keeps inside the frame.
+    edit->setTextMargins(-2, 0, -2, 0);
     *edits[i] = edit;
 
     auto* upDown = new TUpDown(TabControl1);

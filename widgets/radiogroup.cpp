@@ -1,7 +1,9 @@
 #include "widgets/radiogroup.h"
 
+#include <qdrawutil.h>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QPainter>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -76,9 +78,28 @@ void TRadioGroup::ArrangeButtons() {
   const int rowHeight = spare / perColumn;
   const int top = textHeight + 1 + (spare % perColumn) / 2;
   for (int i = 0; i < FButtons.size(); ++i) {
-    FButtons[i]->setGeometry((i / perColumn) * columnWidth + 8, (i % perColumn) * rowHeight + top,
-                             columnWidth, rowHeight);
+    const int left = (i / perColumn) * columnWidth + 8;
+    // The last column may use the room up to the frame, so that a wider caption is not cut.
+    const bool last = i / perColumn == FColumns - 1;
+    FButtons[i]->setGeometry(left, (i % perColumn) * rowHeight + top,
+                             last ? std::max(columnWidth, width() - 2 - left) : columnWidth,
+                             rowHeight);
   }
+}
+
+// An etched frame whose top line runs through the middle of the caption.
+void TRadioGroup::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QFontMetrics metrics = fontMetrics();
+  const QRect frame(0, metrics.height() / 2, width(), height() - metrics.height() / 2);
+  qDrawShadeRect(&painter, frame, palette(), true, 1, 0);
+  const QString caption = title();
+  if (caption.isEmpty()) return;
+  const QRect text(8, 0, metrics.horizontalAdvance(caption) + 4, metrics.height());
+  painter.fillRect(text, palette().brush(backgroundRole()));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  painter.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {

@@ -31,6 +31,7 @@ class TRadioGroup : public QGroupBox {
   void Click();
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 

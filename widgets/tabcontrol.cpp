@@ -18,6 +18,8 @@ constexpr int PadY = 3;
 
 TTabControl::TTabControl(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Window);
   // Ctrl+Tab and Ctrl+Shift+Tab go round the tabs from anywhere on the page.
   auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
   auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
@@ -135,7 +137,11 @@ void TTabControl::paintEvent(QPaintEvent*) {
     }
     tab.position = QStyleOptionTab::Middle;
     tab.selectedPosition = QStyleOptionTab::NotAdjacent;
+    // Some styles paint a selected tab's fill beyond its bounds; keep it to the tab.
+    painter.save();
+    painter.setClipRect(tab.rect);
     painter.drawControl(QStyle::CE_TabBarTab, tab);
+    painter.restore();
   };
   for (int i = 0; i < FTabs.size(); ++i)
     if (i != FTabIndex) drawTab(i);
