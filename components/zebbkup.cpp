@@ -1,0 +1,136 @@
+#include "components/zebbkup.h"
+
+#include <string_view>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/fileops.h"
+#include "platform/sysutils.h"
+
+namespace {
+
+constexpr const char* kNoOrgForBackUp = "バックアップ対象のファイル名が指定されていません。";
+constexpr const char* kBackUpFailed = "バックアップ処理でエラーが発生しました。";
+constexpr const char* kNoOrgForRestore = "復元先のファイル名が指定されていません。";
+constexpr const char* kNoBackUpForRestore = "復元もとのファイル名が指定されていません。";
+constexpr const char* kRestoreFailed = "復元処理でエラーが発生しました。";
+constexpr const char* kNoBackUpToDelete = "削除するファイル名が指定されていません。";
+constexpr const char* kWildcards = "ファイル名にワイルドカードが含まれています。";
+
+constexpr std::size_t kMaxPath = 260;
+constexpr std::size_t kMaxPart = 255;
+
+struct SplitName {
+  std::string drive, dir, name, ext;
+  bool wildcards = false;
+};
+
+// The first bytes of part, at most max, never ending inside a character.
+std::string Cut(std::string_view part, std::size_t max) {
+  std::size_t end = 0;
+  while (end < part.size()) {
+    const std::size_t next = end + velstora::CharLength(part, end);
+    if (next > max) break;
+    end = next;
+  }
+  return std::string(part.substr(0, end));
+}
+
+// Drive, directory, file name and extension, walking characters of the system code page, so that
+// the trail byte of a double-byte character is never taken for "\", ".", ":" or a wildcard.
+SplitName Split(std::string_view full) {
+  const std::string_view text = full.substr(0, std::min(full.size(), kMaxPath));
+  std::vector<std::size_t> starts;  // where each character begins
+  for (std::size_t at = 0; at < text.size(); at += velstora::CharLength(text, at))
+    starts.push_back(at);
+  starts.push_back(text.size());
+  const std::size_t count = starts.size() - 1;
+  // The single-byte character at position i, or 0 for a double-byte one.
+  const auto single = [&](std::size_t i) {
+    return starts[i + 1] - starts[i] == 1 ? text[starts[i]] : '\0';
+  };
+
+  SplitName split;
+  std::size_t first = 0;  // first character after the drive
+  if (count >= 2 && single(1) == ':') first = 2;
+  std::size_t last = first;  // first character of the last component
+  for (std::size_t i = first; i < count; ++i)
+    if (single(i) == '\\' || single(i) == '/') last = i + 1;
+  std::size_t dot = count;
+  for (std::size_t i = last; i < count; ++i) {
+    if (single(i) == '.') dot = i;
+    if (single(i) == '*' || single(i) == '?') split.wildcards = true;
+  }
+  const auto part = [&](std::size_t from, std::size_t to) {
+    return text.substr(starts[from], starts[to] - starts[from]);
+  };
+  const std::string_view component = part(last, count);
+  split.drive = std::string(part(0, first));
+  if (component == "." || component == "..") {
+    split.dir = Cut(part(first, count), kMaxPart);
+    return split;
+  }
+  split.dir = Cut(part(first, last), kMaxPart);
+  split.name = Cut(part(last, dot), kMaxPart);
+  split.ext = Cut(part(dot, count), kMaxPart);
+  return split;
+}
+
+}  // namespace
+
+TZebBackUpFile::TZebBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
+
+bool TZebBackUpFile::BackUp() {
+  const std::string org = Trim(OrgFileName);
+  if (org.empty()) {
+    ErrMsg = kNoOrgForBackUp;
+    return false;
+  }
+  if (Trim(BackUpFileName).empty()) BackUpFileName = MakeBackUpName(org);
+  const std::string backup = Trim(BackUpFileName);
+  if (backup.empty()) return false;  // refused; MakeBackUpName said why
+  if (!velstora::CopyFile(org, backup)) {
+    ErrMsg = kBackUpFailed;
+    return false;
+  }
+  return true;
+}
+
+bool TZebBackUpFile::Restore() {
+  const std::string org = Trim(OrgFileName);
+  if (org.empty()) {
+    ErrMsg = kNoOrgForRestore;
+    return false;
+  }
+  const std::string backup = Trim(BackUpFileName);
+  if (backup.empty()) {
+    ErrMsg = kNoBackUpForRestore;
+    return false;
+  }
+  if (!velstora::CopyFile(backup, org)) {
+    ErrMsg = kRestoreFailed;
+    return false;
+  }
+  return true;
+}
+
+bool TZebBackUpFile::DeleteBackUp() {
+  const std::string backup = Trim(BackUpFileName);
+  if (backup.empty()) {
+    ErrMsg = kNoBackUpToDelete;
+    return false;
+  }
+  velstora::DeleteFile(backup);  // a backup that is gone already is no failure
+  return true;
+}
+
+std::string TZebBackUpFile::MakeBackUpName(const std::string& FileName) {
+  const SplitName split = Split(FileName);
+  if (split.wildcards) {
+    ErrMsg = kWildcards;
+    return {};
+  }
+  std::string joined = split.drive + split.dir + split.name;
+  if (joined.empty()) joined = "~ZEBBKUP";
+  return joined + ".BAK";
+}

@@ -1,0 +1,112 @@
+#include "components/zebfileio.h"
+
+#include <cstring>
+
+#include "platform/exceptions.h"
+#include "platform/memstream.h"
+
+namespace {
+
+// Offset + index in signed 32-bit arithmetic, wrapping as the machine does, without the
+// undefined behaviour of a signed overflow.
+int32_t Position(int32_t offset, int32_t index) {
+  return static_cast<int32_t>(static_cast<uint32_t>(offset) + static_cast<uint32_t>(index));
+}
+
+}  // namespace
+
+TZebFileDump::TZebFileDump(TComponent* AOwner)
+    : TComponent(AOwner), FImage(std::make_unique<TMemoryStream>()) {}
+
+TZebFileDump::~TZebFileDump() = default;
+
+bool TZebFileDump::Load() {
+  try {
+    FImage->LoadFromFile(FileName);
+    return true;
+  } catch (const Exception& e) {
+    ErrMsg = e.what();
+    return false;
+  }
+}
+
+bool TZebFileDump::Save() {
+  try {
+    FImage->SaveToFile(FileName);
+    return true;
+  } catch (const Exception& e) {
+    ErrMsg = e.what();
+    return false;
+  }
+}
+
+namespace {
+
+// The little-endian value of the n bytes at position; bytes outside the image count as 0.
+uint32_t ReadBytes(TMemoryStream& image, int32_t position, int n) {
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  image.Seek(position);
+  image.Read(bytes, n);
+  uint32_t value = 0;
+  for (int i = n - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+void WriteBytes(TMemoryStream& image, int32_t position, uint32_t value, int n) {
+  unsigned char bytes[4];
+  for (int i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  image.Seek(position);
+  image.Write(bytes, n);
+}
+
+}  // namespace
+
+// The image is in memory, so a read has nothing to fail on; a write fails only when the image
+// cannot grow, and then leaves it as it was.
+int8_t TZebFileDump::ReadByte(int32_t index) {
+  return static_cast<int8_t>(ReadBytes(*FImage, Position(Offset, index), 1));
+}
+
+uint16_t TZebFileDump::ReadWord(int32_t index) {
+  return static_cast<uint16_t>(ReadBytes(*FImage, Position(Offset, index), 2));
+}
+
+int32_t TZebFileDump::ReadLong(int32_t index) {
+  return static_cast<int32_t>(ReadBytes(*FImage, Position(Offset, index), 4));
+}
+
+int32_t TZebFileDump::ReadInt(int32_t index) {
+  return ReadLong(index);
+}
+
+void TZebFileDump::WriteByte(uint8_t value, int32_t index) {
+  try {
+    WriteBytes(*FImage, Position(Offset, index), value, 1);
+  } catch (const Exception& e) {
+    ErrMsg = e.what();
+  }
+}
+
+void TZebFileDump::WriteWord(uint16_t value, int32_t index) {
+  try {
+    WriteBytes(*FImage, Position(Offset, index), value, 2);
+  } catch (const Exception& e) {
+    ErrMsg = e.what();
+  }
+}
+
+void TZebFileDump::WriteLong(int32_t value, int32_t index) {
+  try {
+    WriteBytes(*FImage, Position(Offset, index), static_cast<uint32_t>(value), 4);
+  } catch (const Exception& e) {
+    ErrMsg = e.what();
+  }
+}
+
+void TZebFileDump::WriteInt(int32_t value, int32_t index) {
+  WriteLong(value, index);
+}
+
+int32_t TZebFileDump::GetSize() const {
+  return static_cast<int32_t>(FImage->Size());
+}

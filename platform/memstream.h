@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A growable block of bytes in one piece with one current position. Failures throw the stream
+// exceptions of platform/exceptions.h; a failed call leaves the stream as it was.
+class TMemoryStream {
+ public:
+  TMemoryStream() = default;
+  TMemoryStream(const TMemoryStream&) = delete;
+  TMemoryStream& operator=(const TMemoryStream&) = delete;
+
+  // Replaces the content by the whole regular file name (EFOpenError, EReadError, EStreamError).
+  void LoadFromFile(const std::string& name);
+  // Replaces the file name atomically by the whole content (EFCreateError, EWriteError).
+  void SaveToFile(const std::string& name) const;
+
+  // Sets the position, counted from the beginning; any value, even outside the content.
+  int64_t Seek(int64_t position);
+  int64_t Position() const { return FPosition; }
+  // Copies at most count bytes from the position on and returns how many; nothing when the
+  // position lies outside the content.
+  int32_t Read(void* buffer, int32_t count);
+  // Copies count bytes to the position, growing the content when they reach past its end (the
+  // gap, if any, is zero). Nothing at a negative position. Returns the bytes written.
+  int32_t Write(const void* buffer, int32_t count);
+
+  int64_t Size() const { return FSize; }
+  const std::byte* Memory() const { return FData.get(); }
+  void Clear();
+
+  // The content never grows past what a signed 32-bit size can tell.
+  static constexpr int64_t MaxSize = INT32_MAX;
+
+ private:
+  void Reserve(int64_t capacity);
+
+  std::unique_ptr<std::byte[]> FData;
+  int64_t FSize = 0;
+  int64_t FCapacity = 0;
+  int64_t FPosition = 0;
+};
