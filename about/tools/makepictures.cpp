@@ -35,7 +35,8 @@ void Put32BigEndian(Bytes& out, uint32_t v) {
 
 bool WriteFile(const std::string& name, const Bytes& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) std::fprintf(stderr, "makepictures: cannot write %s\n", name.c_str());
   return static_cast<bool>(out);
@@ -176,7 +177,8 @@ constexpr int kGlitter = 224, kGlitterShades = 16;
 constexpr int kIsland = 240, kIslandShades = 16;
 
 int Shade(int first, int count, double t, int x, int y) {
-  const int step = static_cast<int>(std::floor(std::clamp(t, 0.0, 1.0) * (count - 1) + Bayer(x, y)));
+  const int step =
+      static_cast<int>(std::floor(std::clamp(t, 0.0, 1.0) * (count - 1) + Bayer(x, y)));
   return first + std::clamp(step, 0, count - 1);
 }
 
@@ -231,7 +233,8 @@ void DrawBackground(std::vector<Rgb>& palette, std::vector<uint8_t>& pixels) {
         const double depth = static_cast<double>(y - horizon) / (H - 1 - horizon);
         index = Shade(kSea, kSeaShades, depth, x, y);
         // Long low swells: bright crests that grow closer and thicker towards the viewer.
-        const double swell = std::sin(x * (0.05 + 0.02 * depth) + std::pow(y - horizon, 1.35) * 0.9);
+        const double swell =
+            std::sin(x * (0.05 + 0.02 * depth) + std::pow(y - horizon, 1.35) * 0.9);
         if (swell > 0.96 - 0.05 * depth) index = Shade(kGlitter, kGlitterShades, 0.15, x, y);
         // The sun's path on the water, widening towards the bottom.
         const double path = std::abs(x - sunX) / (6 + depth * 26);
@@ -257,11 +260,11 @@ void DrawEmblem(std::vector<Rgb>& palette, std::vector<uint8_t>& pixels) {
     for (int x = 0; x < N; ++x) {
       const double cx = x + 0.5 - 16, cy = y + 0.5 - 16, r = std::hypot(cx, cy);
       int index = 0;
-      if (r < 15.6) index = 1;                            // dark outline
-      if (r < 14.6) index = (cx + cy < 0) ? 11 : 2;       // ring, lit from the top left
-      if (r < 13.2) index = (cx + cy > 6) ? 3 : index;    // ring in shade
-      if (r < 12.2) index = 1;                            // inner outline
-      if (r < 11.4) index = cy < 3 ? 5 : 4;               // sky and sea of the disc
+      if (r < 15.6) index = 1;                          // dark outline
+      if (r < 14.6) index = (cx + cy < 0) ? 11 : 2;     // ring, lit from the top left
+      if (r < 13.2) index = (cx + cy > 6) ? 3 : index;  // ring in shade
+      if (r < 12.2) index = 1;                          // inner outline
+      if (r < 11.4) index = cy < 3 ? 5 : 4;             // sky and sea of the disc
       if (r < 11.4 && cy >= 3) {
         const double wave = std::sin(x * 0.9) * 0.8;
         if (std::abs(cy - 5.5 - wave) < 0.7 || std::abs(cy - 8.5 + wave) < 0.6) index = 6;
