@@ -4,6 +4,7 @@
 # from the original on disk and KOUKAI2.BAK holds the original.
 set -euo pipefail
 binary=${1:?usage: editor_e2e.sh path/to/velstora}
+# shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_xvfb
@@ -11,7 +12,7 @@ e2e_start_xvfb
 # The synthetic save: the byte at position p is p mod 256, longer than the last record needs.
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
-for i in $(seq 0 255); do printf "\\$(printf '%03o' "$i")"; done >"$E2E_TMP/block"
+for i in $(seq 0 255); do printf '%b' "\\$(printf '%03o' "$i")"; done >"$E2E_TMP/block"
 cp "$E2E_TMP/block" "$E2E_TMP/grow"
 for _ in $(seq 1 11); do cat "$E2E_TMP/grow" "$E2E_TMP/grow" >"$E2E_TMP/grow2"; mv "$E2E_TMP/grow2" "$E2E_TMP/grow"; done
 head -c 320000 "$E2E_TMP/grow" >"$save_dir/KOUKAI2.DAT"
@@ -81,7 +82,7 @@ enter_value "$edit9_x" "$edit9_y" 300
 # Third character of the same slot: storing the first character's record on the way.
 choose_tab Right Right
 enter_value "$edit5_x" "$edit5_y" -1
-enter_value "$edit2_x" "$edit2_y" '$1F'
+enter_value "$edit2_x" "$edit2_y" "\$1F"
 
 # Slot 7, the same character: storing the record just edited.
 choose_slot 7

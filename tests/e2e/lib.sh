@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # E2E_WID and E2E_EXIT_CODE are read by the scripts
 # Helpers for driving the real program under a private X server, sourced by every *_e2e.sh.
 #
 #   source lib.sh; e2e_init; e2e_start_xvfb; e2e_start "$binary"; e2e_wait_window '^title$'
@@ -101,7 +103,8 @@ e2e_start_xvfb() {
     >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_poll grep -q '[0-9]' "$fd_file" || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
-  export DISPLAY=":$(tr -dc 0-9 <"$fd_file")"
+  DISPLAY=":$(tr -dc 0-9 <"$fd_file")"
+  export DISPLAY
   e2e_poll xdotool getmouselocation >/dev/null 2>&1 || e2e_fail "X server $DISPLAY does not answer"
   e2e_log "X server on $DISPLAY"
 }
@@ -182,8 +185,9 @@ e2e_assert_not_blank() {
   local colours spread
   colours=$(identify -format '%k' "$1") || e2e_fail "cannot read $1"
   spread=$(identify -format '%[fx:int(1000*standard_deviation)]' "$1")
-  [ "$colours" -ge 8 ] && [ "$spread" -ge 20 ] ||
+  if [ "$colours" -lt 8 ] || [ "$spread" -lt 20 ]; then
     e2e_fail "picture $1 looks blank ($colours colours, spread $spread/1000)"
+  fi
 }
 
 # Fails with the message unless the two values are equal.
