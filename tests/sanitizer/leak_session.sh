@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# A short session with the real program, for a checker that wraps it (valgrind, a sanitized
+# build): read a save through the file dialog, open and close the About box, change two
+# values, write, answer the message, quit. Ends with the program's own exit code.
+#
+#   leak_session.sh [wrapper ...] path/to/velstora
+#
+# Waits are long: under valgrind the program runs tens of times slower.
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: leak_session.sh [wrapper ...] path/to/velstora" >&2; exit 2; }
+E2E_TIMEOUT=${E2E_TIMEOUT:-180}
+E2E_TOTAL=${E2E_TOTAL:-1200}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/lib.sh
+source "$here/../e2e/lib.sh"
+e2e_init
+e2e_start_xvfb
+
+save_dir="$E2E_TMP/save"
+mkdir -p "$save_dir"
+head -c 340000 /dev/zero | tr '\0' '\041' >"$save_dir/KOUKAI2.DAT"
+cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
+
+# Window coordinates from the designed layout of the editor window and the About box.
+read_xy=(335 86) write_xy=(335 137) quit_xy=(335 182) about_xy=(335 265) about_ok_xy=(170 280)
+edit1_xy=(60 151) edit9_xy=(220 254) slot4_xy=(132 29)
+
+# Under valgrind a closed dialog is gone from the screen long before its modal loop has ended,
+# and a click that comes in meanwhile is dropped. So each step waits until the program has
+# used no more than a tick of processor time in half a second.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+session__idle() {
+  local before after
+  before=$(cpu_ticks "$app") || return 1
+  sleep 0.5
+  after=$(cpu_ticks "$app") || return 1
+  [ $((after - before)) -le 1 ]
+}
+session_idle() { e2e_poll session__idle || e2e_fail "the program stays busy"; }
+
+e2e_start "$@"
+app=$E2E_APP_PID
+e2e_wait_window '^エディット画面$'
+main=$E2E_WID
+session_idle
+
+e2e_click "$main" "${read_xy[@]}"
+e2e_wait_new_window "$main"
+dialog=$E2E_WID
+e2e_focus "$dialog"
+e2e_type "$save_dir/KOUKAI2.DAT"
+e2e_key Return
+e2e_wait_window_gone "$dialog"
+session_idle
+
+e2e_click "$main" "${about_xy[@]}"
+e2e_wait_window '^About\.\.\.$'
+about=$E2E_WID
+sleep 2 # a few frames of the credits
+e2e_click "$about" "${about_ok_xy[@]}"
+e2e_wait_window_gone "$about"
+session_idle
+
+e2e_click "$main" "${slot4_xy[@]}"
+for box in edit1_xy edit9_xy; do
+  declare -n xy=$box
+  e2e_click "$main" "${xy[@]}"
+  e2e_key ctrl+a
+  e2e_type 77
+done
+session_idle
+
+e2e_click "$main" "${write_xy[@]}"
+e2e_wait_window '^velstora$'
+message=$E2E_WID
+e2e_focus "$message"
+e2e_key Return
+e2e_wait_window_gone "$message"
+session_idle
+cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original" && e2e_fail "the write changed nothing"
+cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK is not the original"
+
+e2e_click "$main" "${quit_xy[@]}"
+e2e_wait_window '^終了$'
+question=$E2E_WID
+e2e_focus "$question"
+e2e_key Return
+e2e_wait_exit "$app"
+e2e_log "session done, exit code $E2E_EXIT_CODE"
+exit "$E2E_EXIT_CODE"
