@@ -112,8 +112,11 @@ inline ModalScript::Step ChooseFile(const QString& path) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     if (dialog == nullptr) return modal->close(), void();
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // The dialog follows typing only while its name field has the focus.
+    dialog->activateWindow();
     name->setFocus();
-    name->setText(path);
+    WaitFor([name] { return name->hasFocus(); }, 2000);
+    Type(name, path);
     Key(name, Qt::Key_Return);
   };
 }
