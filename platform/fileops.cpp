@@ -133,13 +133,9 @@ std::string TempName(const std::string& folder, const std::string& base) {
   return name.append(".tmp");
 }
 
-// g++ 12 at -O3 warns falsely (-Wrestrict) on the string replace inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
 std::string CreateErrorText(const std::string& name) {
   return SubstituteArg(kCreateError, name);
 }
-#pragma GCC diagnostic pop
 
 }  // namespace
 
