@@ -23,12 +23,19 @@ cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 
 # Window coordinates from the designed layout of the editor window and the About box.
 read_xy=(335 86) write_xy=(335 137) quit_xy=(335 182) about_xy=(335 265) about_ok_xy=(170 280)
-edit1_xy=(60 151) edit9_xy=(220 254) slot4_xy=(132 29)
+slot4_xy=(132 29)
+enter_value() { # x y text: replace a box's text as a user does
+  e2e_click "$main" "$1" "$2"
+  e2e_key ctrl+a
+  e2e_type "$3"
+}
 
 # Under valgrind a closed dialog is gone from the screen long before its modal loop has ended,
 # and a click that comes in meanwhile is dropped. So each step waits until the program has
 # used no more than a tick of processor time in half a second.
+# shellcheck disable=SC2317  # called through e2e_poll
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+# shellcheck disable=SC2317  # called through e2e_poll
 session__idle() {
   local before after
   before=$(cpu_ticks "$app") || return 1
@@ -62,12 +69,8 @@ e2e_wait_window_gone "$about"
 session_idle
 
 e2e_click "$main" "${slot4_xy[@]}"
-for box in edit1_xy edit9_xy; do
-  declare -n xy=$box
-  e2e_click "$main" "${xy[@]}"
-  e2e_key ctrl+a
-  e2e_type 77
-done
+enter_value 60 151 77  # Edit1
+enter_value 220 254 77 # Edit9
 session_idle
 
 e2e_click "$main" "${write_xy[@]}"

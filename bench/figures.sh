@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# This machine's figures, side by side with their goals, in one run; the table is printed and
+# written to bench/FIGURES.md. Builds build/ first (optimised, with debugging symbols).
+#
+#   bash bench/figures.sh [runs]
+#
+# runs (default 5) is the number of repetitions of each benchmark and of each timed start, and
+# a median is taken of each; the About box's share of a core is a median of 3 runs of 20 seconds.
+# The whole takes about five minutes and needs Xvfb and xdotool. Keep the machine otherwise idle.
+# File figures are taken in TMPDIR (default /tmp): set it to a folder on the disk to measure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${1:-5}
+about_runs=3
+about_seconds=20
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/figures.sh [runs]" >&2; exit 2; }
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
+cmake --build build --target velstora barewindow firstwindow aboutframe_bench \
+  recordswitch_bench fileio_bench
+bin=$root/build
+velstora=$bin/velstora
+
+E2E_TOTAL=3600 E2E_TIMEOUT=60
+# shellcheck source=tests/e2e/lib.sh
+source "$root/tests/e2e/lib.sh"
+tmpdir=${TMPDIR:-/tmp}
+e2e_init # private HOME, settings and runtime folders; cleans up whatever it started
+export TMPDIR=$tmpdir
+e2e_start_xvfb
+work=$E2E_TMP
+
+say() { printf '%s\n' "$*" >&2; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median of one benchmark's time from a Google Benchmark CSV file: FIELD is real_time or cpu_time.
+bench_median() { # csv name field
+  awk -F, -v name="$2" -v field="$3" '
+    NR == 1 || /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    { n = $1; gsub(/"/, "", n) }
+    n ~ ("^" name "(/|_median$)") && n ~ /_median$/ { print $col[field]; found = 1 }
+    END { exit !found }' "$1"
+}
+run_bench() { # program csv
+  "$1" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+    --benchmark_out="$2" --benchmark_out_format=csv >/dev/null
+}
+us() { awk -v t="$1" 'BEGIN { printf "%.0f", t / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+meets() { awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN {
+  ok = (op == "<=") ? v <= g : v < g; print ok ? "yes" : "**no**" }'; }
+
+rows=()
+row() { rows+=("| $1 | $2 | $3 | $4 |"); say "  $1: $2 (goal $3: $4)"; }
+
+# Load and save of 64 MiB through the file image against plain calls with the same syncs.
+say "File image, 64 MiB load and save ($runs repetitions)..."
+run_bench "$bin/bench/fileio_bench" "$work/fileio.csv"
+zeb=$(bench_median "$work/fileio.csv" BM_ZebFileDump real_time)
+plain=$(bench_median "$work/fileio.csv" BM_PlainCalls real_time)
+io_ratio=$(ratio "$zeb" "$plain")
+row "64 MiB load + save: TZebFileDump / plain calls" \
+  "$io_ratio ($(printf '%.1f' "$zeb") ms / $(printf '%.1f' "$plain") ms)" "≤ 1.25" \
+  "$(meets "$io_ratio" '<=' 1.25)"
+
+say "Record switch ($runs repetitions)..."
+run_bench "$bin/bench/recordswitch_bench" "$work/switch.csv"
+switch_ns=$(bench_median "$work/switch.csv" BM_RecordSwitch cpu_time)
+bytes_ns=$(bench_median "$work/switch.csv" BM_RecordSwitchBytesOnly cpu_time)
+switch_us=$(awk -v t="$switch_ns" 'BEGIN { printf "%.3f", t / 1000 }')
+row "record switch (store nine texts, show nine)" \
+  "$switch_us µs (bytes alone: $(printf '%.0f' "$bytes_ns") ns)" "< 2 µs" \
+  "$(meets "$switch_us" '<' 2)"
+
+say "About box, one frame ($runs repetitions)..."
+run_bench "$bin/bench/aboutframe_bench" "$work/about.csv"
+frame_ns=$(bench_median "$work/about.csv" BM_AboutFrame cpu_time)
+shown_ns=$(bench_median "$work/about.csv" BM_AboutFrameShown cpu_time)
+row "About box: CPU time of one frame (drawn; drawn and repainted)" \
+  "$(us "$frame_ns") µs; $(us "$shown_ns") µs" \
+  "—" "at 10 frames a second: $(awk -v t="$shown_ns" 'BEGIN { printf "%.2f", t / 1e9 * 10 * 100 }') % of a core"
+
+# The real program with its About box open, under Xvfb: processor ticks of all its threads.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+say "About box open for ${about_seconds} s under Xvfb ($about_runs runs)..."
+for ((i = 1; i <= about_runs; i++)); do
+  e2e_start "$velstora"
+  app=$E2E_APP_PID
+  e2e_wait_window '^エディット画面$'
+  editor=$E2E_WID
+  sleep 1
+  e2e_click "$editor" 335 265 # バージョン情報...
+  e2e_wait_window '^About\.\.\.$'
+  sleep 1
+  before=$(ticks "$app")
+  sleep "$about_seconds"
+  after=$(ticks "$app")
+  awk -v d=$((after - before)) -v hz="$hz" -v s="$about_seconds" \
+    'BEGIN { printf "%.3f\n", d / hz / s * 100 }' >>"$work/about-share"
+  kill -TERM "$app"
+  wait "$app" 2>/dev/null || true
+done
+share=$(median <"$work/about-share")
+row "About box open: share of one core" "$share % (runs: $(paste -sd' ' "$work/about-share"))" \
+  "< 3 %" "$(meets "$share" '<' 3)"
+
+# Start-up to the first shown window and peak memory, against a bare Qt window, alternately.
+say "Start-up under Xvfb ($runs runs each, after one run of each not counted)..."
+start() { # title program -> "microseconds kib"
+  "$bin/bench/firstwindow" "$1" 1000 "$2" | sed -E 's/startup_us=([0-9]+) vmhwm_kib=([0-9-]+)/\1 \2/'
+}
+start 'エディット画面' "$velstora" >/dev/null
+start barewindow "$bin/bench/barewindow" >/dev/null
+for ((i = 1; i <= runs; i++)); do
+  start 'エディット画面' "$velstora" >>"$work/velstora-start"
+  start barewindow "$bin/bench/barewindow" >>"$work/bare-start"
+done
+v_us=$(cut -d' ' -f1 "$work/velstora-start" | median)
+b_us=$(cut -d' ' -f1 "$work/bare-start" | median)
+v_kib=$(cut -d' ' -f2 "$work/velstora-start" | median)
+b_kib=$(cut -d' ' -f2 "$work/bare-start" | median)
+start_ratio=$(ratio "$v_us" "$b_us")
+row "start-up to the first shown window: velstora / bare Qt window" \
+  "$start_ratio ($(us "$v_us") ms / $(us "$b_us") ms)" \
+  "≤ 1.3" "$(meets "$start_ratio" '<=' 1.3)"
+extra=$(awk -v a="$v_kib" -v b="$b_kib" 'BEGIN { printf "%.1f", (a - b) / 1024 }')
+row "peak memory (VmHWM): velstora − bare Qt window" \
+  "$extra MiB ($(awk -v k="$v_kib" 'BEGIN { printf "%.1f", k / 1024 }') MiB / $(awk -v k="$b_kib" 'BEGIN { printf "%.1f", k / 1024 }') MiB)" \
+  "≤ 10 MiB" "$(meets "$extra" '<=' 10)"
+
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo '?')
+{
+  echo "# Figures"
+  echo
+  echo "Printed by \`bash bench/figures.sh $runs\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu," \
+    "$(nproc) processors, Linux $(uname -r), Qt $qt, build type RelWithDebInfo; files in" \
+    "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (the About box's share: of" \
+    "$about_runs runs of $about_seconds s)."
+  echo
+  echo "| figure | this machine | goal | met |"
+  echo "|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+} >"$root/bench/FIGURES.md"
+echo
+cat "$root/bench/FIGURES.md"
