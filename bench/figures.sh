@@ -30,6 +30,7 @@ e2e_init # private HOME, settings and runtime folders; cleans up whatever it sta
 export TMPDIR=$tmpdir
 e2e_start_xvfb
 work=$E2E_TMP
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 say() { printf '%s\n' "$*" >&2; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -43,7 +44,8 @@ bench_median() { # csv name field
 }
 run_bench() { # program csv
   "$1" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-    --benchmark_out="$2" --benchmark_out_format=csv >/dev/null
+    --benchmark_out="$2" --benchmark_out_format=csv >/dev/null 2>"$2.log" ||
+    { cat "$2.log" >&2; e2e_fail "$1 failed"; }
 }
 us() { awk -v t="$1" 'BEGIN { printf "%.0f", t / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
@@ -105,28 +107,34 @@ share=$(median <"$work/about-share")
 row "About box open: share of one core" "$share % (runs: $(paste -sd' ' "$work/about-share"))" \
   "< 3 %" "$(meets "$share" '<' 3)"
 
-# Start-up to the first shown window and peak memory, against a bare Qt window, alternately.
+# Start-up to the first shown window and peak memory, against a bare Qt window, in turns. The
+# bare window with one captioned button shows what the first text on a window costs any Qt
+# program (its font database).
 say "Start-up under Xvfb ($runs runs each, after one run of each not counted)..."
-start() { # title program -> "microseconds kib"
-  "$bin/bench/firstwindow" "$1" 1000 "$2" | sed -E 's/startup_us=([0-9]+) vmhwm_kib=([0-9-]+)/\1 \2/'
+start() { # title program [args] -> "microseconds kib"
+  "$bin/bench/firstwindow" "$1" 1000 "${@:2}" |
+    sed -E 's/startup_us=([0-9]+) vmhwm_kib=([0-9-]+)/\1 \2/'
 }
-start 'エディット画面' "$velstora" >/dev/null
-start barewindow "$bin/bench/barewindow" >/dev/null
-for ((i = 1; i <= runs; i++)); do
-  start 'エディット画面' "$velstora" >>"$work/velstora-start"
-  start barewindow "$bin/bench/barewindow" >>"$work/bare-start"
+for ((i = 0; i <= runs; i++)); do
+  [ "$i" -eq 0 ] && out=/dev/null || out=
+  start 'エディット画面' "$velstora" >>"${out:-$work/velstora-start}"
+  start barewindow "$bin/bench/barewindow" >>"${out:-$work/bare-start}"
+  start barewindow "$bin/bench/barewindow" text >>"${out:-$work/text-start}"
 done
-v_us=$(cut -d' ' -f1 "$work/velstora-start" | median)
-b_us=$(cut -d' ' -f1 "$work/bare-start" | median)
-v_kib=$(cut -d' ' -f2 "$work/velstora-start" | median)
-b_kib=$(cut -d' ' -f2 "$work/bare-start" | median)
+field() { cut -d' ' -f"$1" "$2" | median; }
+v_us=$(field 1 "$work/velstora-start") v_kib=$(field 2 "$work/velstora-start")
+b_us=$(field 1 "$work/bare-start") b_kib=$(field 2 "$work/bare-start")
+t_us=$(field 1 "$work/text-start") t_kib=$(field 2 "$work/text-start")
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 start_ratio=$(ratio "$v_us" "$b_us")
 row "start-up to the first shown window: velstora / bare Qt window" \
-  "$start_ratio ($(us "$v_us") ms / $(us "$b_us") ms)" \
-  "≤ 1.3" "$(meets "$start_ratio" '<=' 1.3)"
+  "$start_ratio ($(us "$v_us") ms / $(us "$b_us") ms)" "≤ 1.3" "$(meets "$start_ratio" '<=' 1.3)"
+text_ratio=$(ratio "$v_us" "$t_us")
+row "start-up: velstora / bare Qt window with one captioned button" \
+  "$text_ratio ($(us "$v_us") ms / $(us "$t_us") ms)" "—" "both load the font database"
 extra=$(awk -v a="$v_kib" -v b="$b_kib" 'BEGIN { printf "%.1f", (a - b) / 1024 }')
 row "peak memory (VmHWM): velstora − bare Qt window" \
-  "$extra MiB ($(awk -v k="$v_kib" 'BEGIN { printf "%.1f", k / 1024 }') MiB / $(awk -v k="$b_kib" 'BEGIN { printf "%.1f", k / 1024 }') MiB)" \
+  "$extra MiB ($(mib "$v_kib") MiB / $(mib "$b_kib") MiB; with one button $(mib "$t_kib") MiB)" \
   "≤ 10 MiB" "$(meets "$extra" '<=' 10)"
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -135,7 +143,8 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo '?')
   echo "# Figures"
   echo
   echo "Printed by \`bash bench/figures.sh $runs\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu," \
-    "$(nproc) processors, Linux $(uname -r), Qt $qt, build type RelWithDebInfo; files in" \
+    "$(nproc) processors (load average $load at the start), Linux $(uname -r), Qt $qt," \
+    "build type RelWithDebInfo; files in" \
     "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (the About box's share: of" \
     "$about_runs runs of $about_seconds s)."
   echo
