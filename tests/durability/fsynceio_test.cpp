@@ -34,6 +34,10 @@ struct Case {
   bool new_on_disk;  // what the file holds afterwards: the new content, else the old (or none)
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class FsyncEio : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FsyncEio, SaveFailsWithTheWriteTextAndLeavesAWholeFile) {

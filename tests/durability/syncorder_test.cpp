@@ -111,6 +111,10 @@ struct Case {
   bool through_link;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class SyncOrder : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SyncOrder, ContentSyncedThenRenamedThenFolderSynced) {
