@@ -3,10 +3,10 @@
 // nor the new name can be lost to a power cut once Save has returned.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,20 +29,38 @@ struct Call {
   long result = -1;
 };
 
+// One line of strace output: "PID name(args) = result". Lines of other shapes are skipped.
+bool ParseLine(const std::string& line, Call& call) {
+  std::size_t at = line.find_first_not_of("0123456789 ");
+  const std::size_t open = line.find('(', at);
+  const std::size_t equals = line.rfind(" = ");
+  const std::size_t close = equals == std::string::npos ? equals : line.rfind(')', equals);
+  if (at == std::string::npos || open == std::string::npos || close == std::string::npos ||
+      close < open)
+    return false;
+  call.name = line.substr(at, open - at);
+  call.args = line.substr(open + 1, close - open - 1);
+  char* end = nullptr;
+  const char* result = line.c_str() + equals + 3;
+  call.result = std::strtol(result, &end, 10);
+  if (end == result) return false;
+  for (std::size_t i = 0; i < call.args.size(); ++i) {
+    if (call.args[i] != '"') continue;
+    std::string text;
+    for (++i; i < call.args.size() && call.args[i] != '"'; ++i) {
+      if (call.args[i] == '\\' && i + 1 < call.args.size()) ++i;
+      text += call.args[i];
+    }
+    call.paths.push_back(std::move(text));
+  }
+  return true;
+}
+
 std::vector<Call> ParseTrace(const std::string& file) {
-  static const std::regex line_re(R"(^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+))");
-  static const std::regex quoted_re(R"re("((?:[^"\\]|\\.)*)")re");
   std::vector<Call> calls;
   std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (!std::regex_search(line, m, line_re)) continue;
-    Call call{m[1], {}, m[2], std::stol(m[3])};
-    for (std::sregex_iterator it(call.args.begin(), call.args.end(), quoted_re), end; it != end;
-         ++it)
-      call.paths.push_back((*it)[1]);
-    calls.push_back(std::move(call));
-  }
+  for (std::string line; std::getline(in, line);)
+    if (Call call; ParseLine(line, call)) calls.push_back(std::move(call));
   return calls;
 }
 
@@ -137,7 +155,9 @@ TEST_P(SyncOrder, ContentSyncedThenRenamedThenFolderSynced) {
   const std::string trace = dir / "trace";
   const auto run = RunProgram({"strace", "-f", "-s", "4096", "-o", trace, "-e",
                                "trace=fsync,fdatasync,rename,renameat,renameat2,linkat,openat",
-                               VELSTORA_SAVE_HELPER, name, "4096", "7"});
+                               VELSTORA_SAVE_HELPER, name, "4096", "7"},
+                              // LeakSanitizer cannot run under a tracer.
+                              {"ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_EQ(velstora::testing::ReadBytes(target), PatternBytes(4096, 7));
 
