@@ -162,6 +162,10 @@ TEST_F(AsPlainUser, DanglingLinkCreatesTheFileItNames) {
   EXPECT_EQ(fs::read_symlink(name), "created.dat");
   ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(In("created.dat"))));
   EXPECT_EQ(ReadBytes(In("created.dat")), PatternBytes(kSize, kNewSeed));
+  // A new file gets the usual mode of a created file, not a temporary file's private one.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(In("created.dat")), 0666u & ~mask);
   EXPECT_EQ(Entries(work_), (std::vector<std::string>{"KOUKAI2.DAT", "created.dat"}));
 }
 
