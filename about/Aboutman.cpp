@@ -115,7 +115,8 @@ void TMemo::SetLines(const QStringList& lines) {
 }
 
 TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
-  // A dialog frame: a title and a close box, no sizing and no minimise or maximise.
+  // A dialog frame: a title and a close box, no minimise or maximise. The size is not fixed:
+  // the form corrects a restored outer size once the window manager has framed it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("About..."));
@@ -175,8 +176,6 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
           [this] { velstora::Guarded([this] { Button1Click(); }); });
 
   FormCreate();
-  // The dialog frame does not size; whatever placement was restored stays as it is.
-  setFixedSize(size());
 }
 
 void TfrmAboutMan::FormCreate() {

@@ -54,9 +54,11 @@ namespace velstora {
 
 // Puts value in place of the first "%s" of pattern, taken literally: a "%" in value stays as it is.
 inline std::string SubstituteArg(std::string_view pattern, std::string_view value) {
-  std::string out(pattern);
-  if (auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, value);
-  return out;
+  const auto at = pattern.find("%s");
+  if (at == std::string_view::npos) return std::string(pattern);
+  std::string out;
+  out.reserve(pattern.size() + value.size());
+  return out.append(pattern.substr(0, at)).append(value).append(pattern.substr(at + 2));
 }
 
 }  // namespace velstora

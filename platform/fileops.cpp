@@ -95,7 +95,8 @@ std::string RealTarget(std::string name) {
     const ssize_t n = ::readlink(name.c_str(), buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
     std::string link(buffer, static_cast<std::size_t>(n));
-    name = link.front() == '/' ? link : FolderOf(name) + "/" + link;
+    if (link.front() != '/') link.insert(0, FolderOf(name).append("/"));
+    name = std::move(link);
   }
   return {};
 }
@@ -126,8 +127,14 @@ void RemoveStaleTemps(const std::string& folder, const std::string& base) {
 std::string TempName(const std::string& folder, const std::string& base) {
   static std::atomic<unsigned> counter{0};
   const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  return folder + "/" + TempPrefix(base) + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(tick & 0xffffff) + ".tmp";
+  std::string name = folder;
+  name.append("/").append(TempPrefix(base)).append(std::to_string(::getpid())).append("-");
+  name.append(std::to_string(counter++)).append("-").append(std::to_string(tick & 0xffffff));
+  return name.append(".tmp");
+}
+
+std::string CreateErrorText(const std::string& name) {
+  return SubstituteArg(kCreateError, name);
 }
 
 }  // namespace
@@ -169,7 +176,7 @@ bool DeleteFile(const std::string& name) {
 }
 
 void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size) {
-  const auto cannot_create = [&name] { return EFCreateError(SubstituteArg(kCreateError, name)); };
+  const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
   if (name.empty()) throw cannot_create();
 
   const std::string target = RealTarget(name);

@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
-  strace util-linux e2fsprogs
+  strace util-linux e2fsprogs valgrind
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <qdrawutil.h>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
 
@@ -26,6 +27,7 @@ void TRadioGroup::SetItems(const QStringList& items) {
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
     FGroup->addButton(button, i);
+    button->installEventFilter(this);
     FButtons << button;
     button->show();
   }
@@ -61,6 +63,25 @@ void TRadioGroup::ButtonClicked(int index) {
   FItemIndex = index;
   UpdateFocusProxy();
   emit Click();
+}
+
+// The arrow keys choose the next or previous item, going round, even when none is chosen yet.
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int at = static_cast<int>(FButtons.indexOf(qobject_cast<QRadioButton*>(watched)));
+    int step = 0;
+    if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down) step = 1;
+    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up) step = -1;
+    if (at >= 0 && step != 0 && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+      const int count = static_cast<int>(FButtons.size());
+      QRadioButton* next = FButtons[(at + step + count) % count];
+      next->setFocus(Qt::TabFocusReason);
+      next->click();
+      return true;
+    }
+  }
+  return QGroupBox::eventFilter(watched, event);
 }
 
 // Focus given to the group goes to its chosen button, or to the first one.

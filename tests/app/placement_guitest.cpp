@@ -1,6 +1,5 @@
 #include "app/placement.h"
 
-#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 
 #include "platform/registry.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 #include "widgets/form.h"
 
 namespace {
@@ -187,25 +187,7 @@ TEST_F(Placement, MaximisedBoundsAreStoredAndRestoredAsNormalBounds) {
   EXPECT_FALSE(window.isMaximized());
 }
 
-// File access checks as an unprivileged user for a while, so that read-only holds for root too.
-class AsUnprivileged {
- public:
-  AsUnprivileged() {
-    if (geteuid() == 0) {
-      setfsuid(65534);
-      active_ = setfsuid(static_cast<uid_t>(-1)) == 65534;
-    } else {
-      active_ = true;
-    }
-  }
-  ~AsUnprivileged() {
-    if (geteuid() == 0) setfsuid(0);
-  }
-  bool Active() const { return active_; }
-
- private:
-  bool active_ = false;
-};
+using velstora::testing::AsUnprivileged;
 
 TEST_F(Placement, ReadOnlyStoreRestoresAndSilentlyKeepsTheFile) {
   WriteStore(

@@ -36,6 +36,7 @@ read -r edit9_x edit9_y < <(box 186 173)
 read_x=335 read_y=86     # Button1 "ファイル読み込み"
 write_x=335 write_y=137  # Button3 "ファイル書き込み"
 quit_x=335 quit_y=182    # Button6 "作業終了"
+help_x=335 help_y=238    # Button4 "Help..."
 slot_xy() { echo "$((6 + 8 + 37 * ($1 - 1) + 7)) 29"; } # radio button of slot "1".."10"
 
 enter_value() { # x y text: replace a box's text as a user does
@@ -48,11 +49,9 @@ choose_slot() {
   read -r x y < <(slot_xy "$1")
   e2e_click "$main" "$x" "$y"
 }
-choose_tab() { # tab index: the sheet's tabs are stepped with the keyboard from the current one
-  e2e_click "$main" "$tab_x" "$tab_y"
-  e2e_key "$@"
-}
-tab_x=$((sheet_x + 30)) tab_y=$((sheet_y + 10)) # on the first tab
+# The six tabs wrap into two rows; "ジョアン", "カタリーナ", "オットー" form the row next to the
+# sheet while one of them is selected, so the third tab lies at the right of that row.
+tab3_x=228 tab3_y=104
 
 e2e_start "$binary"
 app=$E2E_APP_PID
@@ -80,7 +79,7 @@ enter_value "$edit1_x" "$edit1_y" 99
 enter_value "$edit9_x" "$edit9_y" 300
 
 # Third character of the same slot: storing the first character's record on the way.
-choose_tab Right Right
+e2e_click "$main" "$tab3_x" "$tab3_y"
 enter_value "$edit5_x" "$edit5_y" -1
 enter_value "$edit2_x" "$edit2_y" "\$1F"
 
@@ -112,6 +111,14 @@ actual=$(cmp -l "$E2E_TMP/original" "$save_dir/KOUKAI2.DAT" | while read -r pos 
 done || true)
 e2e_assert_eq "$actual" "$expected" "changed bytes (position value)"
 e2e_assert_eq "$(stat -c %s "$save_dir/KOUKAI2.DAT")" 320000 "size of the written save"
+
+# Help opens the help file that lies beside the program; left open, it does not keep the
+# program running after the quit.
+e2e_click "$main" "$help_x" "$help_y"
+e2e_wait_window '^velstora ヘルプ$'
+e2e_screenshot "$E2E_TMP/help.png" "$E2E_WID"
+e2e_assert_not_blank "$E2E_TMP/help.png"
+xdotool windowraise "$main"
 
 # Quit with the quit command, answering Yes (the default button).
 e2e_click "$main" "$quit_x" "$quit_y"

@@ -1,7 +1,6 @@
 #include "platform/registry.h"
 
 #include <fcntl.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -283,26 +283,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {
       EXPECT_EQ(Read(kUnit1, "P" + std::to_string(child) + "_" + std::to_string(i)), i);
 }
 
-// Permission checks run as an unprivileged user for a while, so that a read-only store is read-only
-// for root too.
-class AsUnprivileged {
- public:
-  AsUnprivileged() {
-    if (geteuid() == 0) {
-      setfsuid(65534);
-      active_ = setfsuid(static_cast<uid_t>(-1)) == 65534;
-    } else {
-      active_ = true;
-    }
-  }
-  ~AsUnprivileged() {
-    if (geteuid() == 0) setfsuid(0);
-  }
-  bool Active() const { return active_; }
-
- private:
-  bool active_ = false;
-};
+using velstora::testing::AsUnprivileged;
 
 TEST_F(Registry, ReadOnlyStoreIsReadAndNeverChanged) {
   Write(kUnit1, "Top", 321);

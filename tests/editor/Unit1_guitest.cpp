@@ -1,0 +1,448 @@
+#include "editor/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "about/Aboutman.h"
+#include "tests/support/tempdir.h"
+#include "tests/widgets/drive.h"
+#include "widgets/appsetup.h"
+#include "widgets/panel.h"
+#include "widgets/radiogroup.h"
+#include "widgets/statusbar.h"
+#include "widgets/tabcontrol.h"
+
+using namespace velstora::testing;
+
+namespace {
+
+constexpr std::size_t FileSize = 306700;
+constexpr std::array<int, 9> Attribute{0, 1, 2, 3, 4, 5, 6, 8, 9};
+
+// Worked out here on its own, so that a wrong record in the window shows.
+std::size_t Base(int character, int slot) {
+  return 3426 + 50 * character + 33659 * slot;
+}
+
+QString Q(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+class EditorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"config", "runtime", "home"})
+      std::filesystem::create_directory(Dir.path() / folder);
+    std::filesystem::permissions(Dir.path() / "runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (Dir / "runtime").c_str(), 1);
+    setenv("HOME", (Dir / "home").c_str(), 1);
+    Original = PatternBytes(FileSize);
+    // Known values in the records the tests visit.
+    SetField(Original, 0, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    SetField(Original, 2, 2, {0x00, 0x64, 0x7F, 0x80, 0xC8, 0xFF, 10, 11, 12});
+    SetField(Original, 0, 4, {40, 41, 42, 43, 44, 45, 46, 47, 48});
+    SetField(Original, 3, 4, {30, 31, 32, 33, 34, 35, 36, 37, 38});
+    SavePath = Dir / "KOUKAI2.DAT";
+    WriteBytes(SavePath, Original);
+    Window = std::make_unique<TForm1>();
+    Window->show();
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(Script.Unexpected.isEmpty()) << Script.Unexpected.join(u'\n').toStdString();
+    Window.reset();
+  }
+
+  static void SetField(std::vector<unsigned char>& bytes, int character, int slot,
+                       const std::array<unsigned char, 9>& values) {
+    for (std::size_t i = 0; i < 9; ++i) bytes[Base(character, slot) + Attribute[i]] = values[i];
+  }
+
+  std::array<QLineEdit*, 9> Edits() const {
+    return {Window->Edit1, Window->Edit2, Window->Edit3, Window->Edit4, Window->Edit5,
+            Window->Edit6, Window->Edit7, Window->Edit8, Window->Edit9};
+  }
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (QLineEdit* edit : Edits()) texts << edit->text();
+    return texts;
+  }
+
+  QStringList Expected(const std::vector<unsigned char>& bytes, int character, int slot) const {
+    QStringList texts;
+    for (int index : Attribute)
+      texts << QString::number(static_cast<signed char>(bytes[Base(character, slot) + index]));
+    return texts;
+  }
+
+  // Runs the read command, answering its dialog and any message box it shows.
+  void Read(const QString& path) {
+    Script.Then(ChooseFile(path));
+    Click(Window->Button1);
+    ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  }
+
+  void ChooseSlot(int slot) { Click(Window->RadioGroup1->Button(slot)); }
+  void ChooseTab(int tab) {
+    Click(Window->TabControl1, Window->TabControl1->TabRect(tab).center());
+  }
+
+  // Clicks a command that shows exactly one message box, and returns its text.
+  QString ClickAndRead(QPushButton* button) {
+    const qsizetype before = Script.Messages.size();
+    Script.Then(PressOk());
+    Click(button);
+    EXPECT_TRUE(WaitFor([&] { return Script.Done(); }));
+    return Script.Messages.size() > before ? Script.Messages.last() : QString();
+  }
+
+  bool Editing() const {
+    return Window->TabControl1->isVisible() && Window->Button2->isEnabled() &&
+           Window->Button3->isEnabled();
+  }
+
+  TempDir Dir;
+  std::vector<unsigned char> Original;
+  std::string SavePath;
+  ModalScript Script;
+  std::unique_ptr<TForm1> Window;
+};
+
+TEST_F(EditorWindow, StartsWaitingForAFileAtItsDesignedPlace) {
+  EXPECT_EQ(Window->windowTitle(), Q("エディット画面"));
+  EXPECT_EQ(Window->size(), QSize(401, 311));
+  EXPECT_EQ(Window->pos(), QPoint(438, 321));
+  EXPECT_FALSE(Window->TabControl1->isVisible());
+  EXPECT_TRUE(Window->Panel1->isVisible());
+  EXPECT_EQ(Window->Panel1->Caption(), Q("セーブデータを読込んで下さい。"));
+  EXPECT_FALSE(Window->Button2->isEnabled());
+  EXPECT_FALSE(Window->Button3->isEnabled());
+  for (QWidget* enabled : std::initializer_list<QWidget*>{
+           Window->Button1, Window->Button4, Window->Button5, Window->Button6, Window->RadioGroup1})
+    EXPECT_TRUE(enabled->isEnabled()) << enabled->objectName().toStdString();
+  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), -1);
+  EXPECT_EQ(Window->TabControl1->TabIndex(), 0);
+  EXPECT_EQ(Window->TabControl1->Tabs(), (QStringList{Q("ジョアン"), Q("カタリーナ"), Q("オットー"),
+                                                      Q("エルネスト"), Q("ピエトロ"), Q("アル")}));
+  EXPECT_EQ(Texts(), QStringList(9, QStringLiteral("0")));
+  EXPECT_EQ(Window->Label8->text(), Q("航海ﾚﾍﾞﾙ"));
+  EXPECT_EQ(Window->Label9->text(), Q("戦術ﾚﾍﾞﾙ"));
+  EXPECT_EQ(Window->StatusBar1->PanelCount(), 1);
+  EXPECT_EQ(Window->StatusBar1->PanelWidth(0), 500);
+
+  // A slot chosen now is only kept by the group.
+  ChooseSlot(4);
+  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 4);
+  EXPECT_FALSE(Window->TabControl1->isVisible());
+  EXPECT_FALSE(Window->Button3->isEnabled());
+  EXPECT_TRUE(Script.Messages.isEmpty());
+}
+
+TEST_F(EditorWindow, TabVisitsTheBoxesInOrderAndSkipsTheUpDownButtons) {
+  const auto edits = Edits();
+  std::vector<QWidget*> expected(edits.begin(), edits.end());
+  expected.insert(expected.end(), {Window->Button6, Window->Button1, Window->Button2,
+                                   Window->Button3, Window->Button4, Window->Button5});
+  QWidget* at = Window->Edit1;
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    do {
+      at = at->nextInFocusChain();
+    } while ((at->focusPolicy() & Qt::TabFocus) == 0);
+    EXPECT_EQ(at, expected[i]) << "stop " << i << ": " << at->objectName().toStdString();
+  }
+}
+
+TEST_F(EditorWindow, ReadWithoutSlotAsksForOneThenTheChosenSlotShowsCharacterZero) {
+  Read(QString::fromStdString(SavePath));
+  EXPECT_TRUE(Script.Messages.isEmpty());
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+  EXPECT_EQ(Window->Panel1->Caption(), Q("セーブ番号を選択して下さい。"));
+  EXPECT_FALSE(Editing());
+  QWidget* focus = Window->focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(Window->RadioGroup1->isAncestorOf(focus));
+
+  ChooseSlot(2);
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Texts(), Expected(Original, 0, 2));
+  // Nothing was stored on the way: a write leaves every byte as it was.
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  EXPECT_EQ(ReadBytes(SavePath), Original);
+}
+
+TEST_F(EditorWindow, ShowsBytesSignedAndStoresEditsIntoTheRecordShown) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(Texts(), Expected(Original, 0, 2));
+
+  Type(Window->Edit1, QStringLiteral("150"));
+  Type(Window->Edit9, QStringLiteral(" $1F "));
+  ChooseTab(2);  // stores character 0, shows character 2 in the same slot
+  EXPECT_EQ(Texts(),
+            (QStringList{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("127"),
+                         QStringLiteral("-128"), QStringLiteral("-56"), QStringLiteral("-1"),
+                         QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")}));
+  Type(Window->Edit2, QStringLiteral("-129"));
+  ChooseSlot(4);  // stores character 2 of slot 2, shows character 2 of slot 4
+  EXPECT_EQ(Texts(), Expected(Original, 2, 4));
+  ChooseTab(3);
+  EXPECT_EQ(Texts(), Expected(Original, 3, 4));
+
+  ChooseSlot(2);
+  ChooseTab(0);
+  EXPECT_EQ(Window->Edit1->text(), QStringLiteral("-106"));
+  EXPECT_EQ(Window->Edit9->text(), QStringLiteral("31"));
+
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  std::vector<unsigned char> expected = Original;
+  expected[Base(0, 2) + 0] = 0x96;
+  expected[Base(0, 2) + 9] = 0x1F;
+  expected[Base(2, 2) + 1] = 0x7F;
+  EXPECT_EQ(ReadBytes(SavePath), expected);  // index 7 and everything else untouched
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), Original);
+}
+
+TEST_F(EditorWindow, ClearInputShowsWhatTheImageHoldsAndReadingAgainDropsEdits) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit3, QStringLiteral("77"));
+  ChooseTab(1);
+  ChooseTab(0);
+  Type(Window->Edit3, QStringLiteral("99"));
+  Click(Window->Button2);
+  EXPECT_EQ(Window->Edit3->text(), QStringLiteral("77"));  // the stored edit, not the disk's
+
+  Type(Window->Edit3, QStringLiteral("55"));
+  Read(QString::fromStdString(SavePath));
+  EXPECT_TRUE(Script.Messages.isEmpty());
+  EXPECT_EQ(Texts(), Expected(Original, 0, 2));
+}
+
+TEST_F(EditorWindow, SecondWriteBacksUpTheFirstWritesResult) {
+  ChooseSlot(4);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit1, QStringLiteral("1"));
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  const std::vector<unsigned char> first = ReadBytes(SavePath);
+  EXPECT_EQ(first[Base(0, 4)], 1);
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), Original);
+
+  Type(Window->Edit1, QStringLiteral("2"));
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 2);
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), first);
+  EXPECT_TRUE(Editing());
+}
+
+TEST_F(EditorWindow, WriteWithATextThatIsNoNumberReportsItAndSavesNothing) {
+  ChooseSlot(4);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit4, QStringLiteral(" abc "));
+  const QString report = ClickAndRead(Window->Button3);
+  EXPECT_EQ(report, Q("'abc' は整数ではありません."));
+  EXPECT_EQ(ReadBytes(SavePath), Original);
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), Original);  // the backup came first
+  EXPECT_TRUE(Editing());
+}
+
+TEST_F(EditorWindow, FailedSaveShowsTheFailureAndNoSuccess) {
+  const TempDir other;
+  const std::string path = other / "KOUKAI2.DAT";
+  WriteBytes(path, Original);
+  ChooseSlot(0);
+  Read(QString::fromStdString(path));
+  std::filesystem::remove_all(other.path());
+  EXPECT_EQ(ClickAndRead(Window->Button3),
+            Q("ﾌｧｲﾙ ") + QString::fromStdString(path) + Q(" を作成できません"));
+  EXPECT_FALSE(std::filesystem::exists(other.path()));
+}
+
+TEST_F(EditorWindow, CancelledReadWhileEditingKeepsTheImageButWritesNothing) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit1, QStringLiteral("5"));
+
+  Script.Then(CancelDialog()).Then(PressOk());
+  Click(Window->Button1);
+  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_EQ(Script.Messages.last(), Q("ﾌｧｲﾙ  は開けません"));
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString());
+  EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
+  EXPECT_TRUE(Editing());
+
+  ChooseTab(2);  // still works on the image in memory
+  EXPECT_EQ(Texts(), Expected(Original, 2, 2));
+  ChooseSlot(4);  // ignored, and the group goes back to the record shown
+  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 2);
+  EXPECT_EQ(Texts(), Expected(Original, 2, 2));
+  ChooseTab(0);
+  EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
+
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("ﾌｧｲﾙ  を作成できません"));
+  EXPECT_EQ(ReadBytes(SavePath), Original);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
+}
+
+TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatName) {
+  const QString missing = QString::fromStdString(Dir / "koukai2.dat.missing");
+  Script.Then(ChooseFile(missing)).Then(PressOk());
+  Click(Window->Button1);
+  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_EQ(Script.Messages.last(), Q("ﾌｧｲﾙ ") + missing + Q(" は開けません"));
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), missing);
+  ChooseSlot(3);  // nothing loaded: no record to show
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Window->Panel1->Caption(), Q("セーブデータを読込んで下さい。"));
+
+  // The slot kept by the group is used by the next good read.
+  Read(QString::fromStdString(SavePath));
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 3);
+}
+
+TEST_F(EditorWindow, FailedReadWhileEditingNeverWritesTheOldImageOverTheNewName) {
+  ChooseSlot(4);
+  Read(QString::fromStdString(SavePath));
+  const std::string other = (Dir.path() / "OTHER" / "KOUKAI2.DAT").string();
+  std::filesystem::create_directory(Dir.path() / "OTHER");
+  Script.Then(ChooseFile(QString::fromStdString(other))).Then(PressOk());
+  Click(Window->Button1);
+  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_EQ(Window->ZebFileDump1->FileName, other);
+
+  ChooseSlot(0);
+  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 4);
+  EXPECT_EQ(Texts(), Expected(Original, 0, 4));
+  const QString refusal = ClickAndRead(Window->Button3);
+  EXPECT_NE(refusal, Q("データを書き換えました。"));
+  EXPECT_TRUE(refusal.contains(QString::fromStdString(other)));
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "KOUKAI2.BAK"));
+  EXPECT_EQ(ReadBytes(SavePath), Original);
+}
+
+TEST_F(EditorWindow, FailedStoreOnATabOrSlotChangeKeepsTheSelectionOnTheRecordShown) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit2, QStringLiteral("7"));
+  Type(Window->Edit4, QStringLiteral("abc"));
+
+  struct Change {
+    const char* name;
+    std::function<void()> choose;
+  };
+  const std::vector<Change> changes{{"tab", [&] { ChooseTab(3); }},
+                                    {"slot", [&] { ChooseSlot(4); }}};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    Script.Then(PressOk());
+    change.choose();
+    ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+    EXPECT_EQ(Script.Messages.last(), Q("'abc' は整数ではありません."));
+    EXPECT_EQ(Window->TabControl1->TabIndex(), 0);
+    EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 2);
+    EXPECT_EQ(Window->Edit4->text(), QStringLiteral("abc"));
+  }
+  // Clear input and write act on the record the boxes show.
+  Click(Window->Button2);
+  EXPECT_EQ(Window->Edit2->text(), QStringLiteral("7"));  // stored before the failing box
+  EXPECT_EQ(Texts(), Expected(
+                         [&] {
+                           auto bytes = Original;
+                           bytes[Base(0, 2) + 1] = 7;
+                           return bytes;
+                         }(),
+                         0, 2));
+  Type(Window->Edit1, QStringLiteral("9"));
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  const std::vector<unsigned char> written = ReadBytes(SavePath);
+  EXPECT_EQ(written[Base(0, 2)], 9);
+  EXPECT_EQ(written[Base(3, 4)], Original[Base(3, 4)]);
+  EXPECT_EQ(written[Base(0, 4)], Original[Base(0, 4)]);
+}
+
+TEST_F(EditorWindow, QuitAnsweredNoStaysAndYesClosesAndStoresThePlacement) {
+  const std::filesystem::path registry = Dir.path() / "config" / "velstora" / "registry.reg";
+  Script.Then([](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), Q("終了"));
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    Click(box->findChild<QAbstractButton*>(QStringLiteral("noButton")));
+  });
+  Click(Window->Button6);
+  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_EQ(Script.Messages.last(), Q("作業を終了しますか？"));
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(registry));
+
+  Script.Then(PressButton("yesButton"));
+  Click(Window->Button6);
+  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_FALSE(Window->isVisible());
+  std::ifstream in(registry);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("SOFTWARE\\ZEB\\VELSTORA\\UNIT1]"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Left\"=dword:000001b6"), std::string::npos) << text;
+}
+
+TEST_F(EditorWindow, AboutShowsItsBoxModallyAndDestroysIt) {
+  QPointer<TfrmAboutMan> shown;
+  Script.Then([&](QWidget* modal) {
+    shown = qobject_cast<TfrmAboutMan*>(modal);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(frmAboutMan, shown.data());
+    EXPECT_EQ(shown->parentWidget(), Window.get());
+    modal->close();
+  });
+  Click(Window->Button5);
+  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_EQ(frmAboutMan, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return shown.isNull(); }));
+}
+
+TEST_F(EditorWindow, HelpOpensTheHelpFileFromTheCurrentFolder) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(Dir.path());
+  std::ofstream(Dir / "velstora.hlp")
+      << "<html><body><h1 id=\"1\">ヘルプ</h1><p>本文</p></body></html>\n";
+  const QWidgetList before = QApplication::topLevelWidgets();
+  Click(Window->Button4);
+  QWidget* viewer = nullptr;
+  EXPECT_TRUE(WaitFor([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible() && !before.contains(widget)) viewer = widget;
+    return viewer != nullptr;
+  }));
+  if (viewer != nullptr) {
+    EXPECT_EQ(qobject_cast<QMessageBox*>(viewer), nullptr) << "the file was not found";
+    viewer->close();
+  }
+  std::filesystem::current_path(here);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  velstora::SetUpApplication(app);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

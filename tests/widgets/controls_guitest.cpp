@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/tempdir.h"
+#include "tests/widgets/drive.h"
+#include "widgets/opendialog.h"
+#include "widgets/radiogroup.h"
+#include "widgets/tabcontrol.h"
+#include "widgets/updown.h"
+
+using namespace velstora::testing;
+
+namespace {
+
+struct UpDownFixture : ::testing::Test {
+  QWidget Window;
+  QLineEdit* Edit = new QLineEdit(&Window);
+  TUpDown* UpDown = new TUpDown(&Window);
+  QToolButton* Up = UpDown->findChild<QToolButton*>(QStringLiteral("up"));
+  QToolButton* Down = UpDown->findChild<QToolButton*>(QStringLiteral("down"));
+  UpDownFixture() { UpDown->SetAssociate(Edit); }
+};
+
+TEST_F(UpDownFixture, StepsWithinZeroToOneHundredAndStopsAtBothEnds) {
+  EXPECT_EQ(Edit->text(), QStringLiteral("0"));
+  Click(Down);
+  EXPECT_EQ(Edit->text(), QStringLiteral("0"));
+  for (int i = 0; i < 105; ++i) Click(Up);
+  EXPECT_EQ(Edit->text(), QStringLiteral("100"));
+  EXPECT_EQ(UpDown->Position(), 100);
+  for (int i = 0; i < 105; ++i) Click(Down);
+  EXPECT_EQ(Edit->text(), QStringLiteral("0"));
+}
+
+TEST_F(UpDownFixture, StepsFromWhatIsTypedAndNeverLimitsTyping) {
+  struct Case {
+    const char* typed;
+    int key;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"42", Qt::Key_Up, "43"}, {"42", Qt::Key_Down, "41"}, {"150", Qt::Key_Up, "100"},
+      {"-56", Qt::Key_Up, "1"}, {"abc", Qt::Key_Up, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    UpDown->SetPosition(0);
+    Type(Edit, QString::fromUtf8(c.typed));
+    EXPECT_EQ(Edit->text(), QString::fromUtf8(c.typed));  // typing is not limited
+    Key(Edit, c.key);
+    EXPECT_EQ(Edit->text(), QString::fromUtf8(c.after));
+  }
+  UpDown->ArrowKeys = false;
+  Type(Edit, QStringLiteral("7"));
+  Key(Edit, Qt::Key_Up);
+  EXPECT_EQ(Edit->text(), QStringLiteral("7"));
+}
+
+TEST_F(UpDownFixture, WrapGoesOnFromTheOtherEnd) {
+  UpDown->Wrap = true;
+  UpDown->SetPosition(100);
+  Click(Up);
+  EXPECT_EQ(Edit->text(), QStringLiteral("0"));
+  Click(Down);
+  EXPECT_EQ(Edit->text(), QStringLiteral("100"));
+}
+
+TEST(RadioGroup, NoneChosenAtFirstAndClickRunsOnlyForTheUsersNewChoice) {
+  TRadioGroup group;
+  group.resize(385, 34);
+  group.SetColumns(10);
+  QStringList items;
+  for (int i = 1; i <= 10; ++i) items << QString::number(i);
+  group.SetItems(items);
+  int clicks = 0;
+  QObject::connect(&group, &TRadioGroup::Click, [&] { ++clicks; });
+  EXPECT_EQ(group.ItemIndex(), -1);
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(group.Button(i)->isChecked());
+
+  group.SetItemIndex(3);
+  EXPECT_TRUE(group.Button(3)->isChecked());
+  EXPECT_EQ(clicks, 0);
+
+  Click(group.Button(5));
+  EXPECT_EQ(group.ItemIndex(), 5);
+  EXPECT_EQ(clicks, 1);
+  Click(group.Button(5));  // already chosen
+  EXPECT_EQ(clicks, 1);
+
+  group.SetItemIndex(-1);
+  EXPECT_EQ(group.ItemIndex(), -1);
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(group.Button(i)->isChecked());
+  EXPECT_EQ(clicks, 1);
+
+  // Ten columns in one row, each caption inside the group.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(group.rect().contains(group.Button(i)->geometry())) << i;
+    if (i > 0) {
+      EXPECT_GT(group.Button(i)->x(), group.Button(i - 1)->x());
+    }
+    EXPECT_EQ(group.Button(i)->y(), group.Button(0)->y());
+  }
+}
+
+TEST(RadioGroup, ArrowKeysChooseTheNextItem) {
+  TRadioGroup group;
+  group.resize(385, 34);
+  group.SetColumns(10);
+  group.SetItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+  group.show();
+  group.activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &group; }));
+  group.setFocus();
+  ASSERT_TRUE(WaitFor([&] { return group.Button(0)->hasFocus(); }));
+  int clicks = 0;
+  QObject::connect(&group, &TRadioGroup::Click, [&] { ++clicks; });
+  Key(group.Button(0), Qt::Key_Right);
+  EXPECT_EQ(group.ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  Key(group.Button(1), Qt::Key_Right);
+  EXPECT_EQ(group.ItemIndex(), 2);
+  EXPECT_EQ(clicks, 2);
+}
+
+QStringList Characters() {
+  return {QString::fromUtf8("ジョアン"), QString::fromUtf8("カタリーナ"),
+          QString::fromUtf8("オットー"), QString::fromUtf8("エルネスト"),
+          QString::fromUtf8("ピエトロ"), QString::fromUtf8("アル")};
+}
+
+struct TabFixture : ::testing::Test {
+  TTabControl Tabs;
+  int Changes = 0;
+  TabFixture() {
+    QObject::connect(&Tabs, &TTabControl::Change, [this] { ++Changes; });
+    QFont font = Tabs.font();
+    font.setPixelSize(15);
+    Tabs.setFont(font);
+    Tabs.resize(258, 206);
+    Tabs.SetMultiLine(true);
+    Tabs.SetTabs(Characters());
+  }
+};
+
+TEST_F(TabFixture, AllTabsVisibleAtOnceInRowsAboveThePage) {
+  for (int chosen = 0; chosen < 6; ++chosen) {
+    SCOPED_TRACE(chosen);
+    Tabs.SetTabIndex(chosen);
+    QRegion covered;
+    for (int i = 0; i < 6; ++i) {
+      const QRect tab = Tabs.TabRect(i);
+      EXPECT_TRUE(Tabs.rect().contains(tab)) << i;
+      EXPECT_TRUE(covered.intersected(tab).isEmpty()) << i;
+      EXPECT_LE(tab.bottom(), Tabs.DisplayRect().top());
+      EXPECT_GE(tab.width(), Tabs.fontMetrics().horizontalAdvance(Tabs.Tabs()[i])) << i;
+      covered += tab;
+    }
+    // The chosen tab's row lies next to the page.
+    EXPECT_EQ(Tabs.TabRect(chosen).bottom() + 1, Tabs.DisplayRect().top());
+  }
+  EXPECT_NE(Tabs.TabRect(5).top(), Tabs.TabRect(0).top());  // more than one row
+  EXPECT_EQ(Changes, 0);                                    // set from code
+}
+
+TEST_F(TabFixture, ChangeRunsOnlyWhenTheUserChoosesAnotherTab) {
+  Click(&Tabs, Tabs.TabRect(3).center());
+  EXPECT_EQ(Tabs.TabIndex(), 3);
+  EXPECT_EQ(Changes, 1);
+  Click(&Tabs, Tabs.TabRect(3).center());
+  EXPECT_EQ(Changes, 1);
+  Key(&Tabs, Qt::Key_Right);
+  EXPECT_EQ(Tabs.TabIndex(), 4);
+  Key(&Tabs, Qt::Key_Left);
+  Key(&Tabs, Qt::Key_Left);
+  EXPECT_EQ(Tabs.TabIndex(), 2);
+  EXPECT_EQ(Changes, 4);
+  Key(&Tabs, Qt::Key_Home);
+  Key(&Tabs, Qt::Key_Left);  // nothing before the first
+  EXPECT_EQ(Tabs.TabIndex(), 0);
+  EXPECT_EQ(Changes, 5);
+  Tabs.SetTabIndex(5);
+  EXPECT_EQ(Changes, 5);
+}
+
+TEST(OpenDialog, ListsTheSaveFileWhateverItsCaseAndAcceptsANameThatDoesNotExist) {
+  const TempDir dir;
+  for (const char* name : {"KOUKAI2.DAT", "koukai2.dat", "OTHER.DAT"}) std::ofstream(dir / name);
+  TOpenDialog dialog;
+  dialog.Filter = "セーブデータ（KOUKAI2.DAT）|koukai2.dat";
+  dialog.FileName = dir / "KOUKAI2.DAT";
+  QStringList listed;
+  ModalScript script;
+  script.Then([&](QWidget* modal) {
+    auto* files = modal->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+      listed.clear();
+      const QModelIndex root = files->rootIndex();
+      for (int row = 0; row < files->model()->rowCount(root); ++row)
+        listed << files->model()->index(row, 0, root).data().toString();
+      return listed.size() >= 2;
+    }));
+    ChooseFile(QString::fromStdString(dir / "new"))(modal);
+  });
+  EXPECT_TRUE(dialog.Execute());
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("KOUKAI2.DAT"), QStringLiteral("koukai2.dat")}));
+  EXPECT_EQ(dialog.FileName, dir / "new");
+
+  script.Then(CancelDialog());
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, dir / "new");
+  EXPECT_TRUE(script.Unexpected.isEmpty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
