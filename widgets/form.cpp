@@ -15,20 +15,83 @@ QSize TForm::FrameExtra() const {
   return {outer.width() - width(), outer.height() - height()};
 }
 
-int TForm::Left() const { return frameGeometry().x(); }
-int TForm::Top() const { return frameGeometry().y(); }
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
+int TForm::Left() const {
+  return frameGeometry().x();
+}
+int TForm::Top() const {
+  return frameGeometry().y();
+}
+int TForm::Width() const {
+  return frameGeometry().width();
+}
+int TForm::Height() const {
+  return frameGeometry().height();
+}
 
 // For a top-level window, move() places the frame's corner.
-void TForm::SetLeft(int value) { move(value, Top()); }
-void TForm::SetTop(int value) { move(Left(), value); }
-void TForm::SetWidth(int value) { resize(value - FrameExtra().width(), height()); }
-void TForm::SetHeight(int value) { resize(width(), value - FrameExtra().height()); }
+void TForm::SetLeft(int value) {
+  move(value, Top());
+}
+void TForm::SetTop(int value) {
+  move(Left(), value);
+}
+
+void TForm::SetWidth(int value) {
+  const QSize frame = FrameExtra();
+  resize(value - frame.width(), height());
+  if (frame.isNull()) FOuterWidth = value;
+}
+
+void TForm::SetHeight(int value) {
+  const QSize frame = FrameExtra();
+  resize(width(), value - frame.height());
+  if (frame.isNull()) FOuterHeight = value;
+}
 
 void TForm::DesignBounds(int left, int top, int clientWidth, int clientHeight) {
+  FOuterWidth.reset();
+  FOuterHeight.reset();
   resize(clientWidth, clientHeight);
   move(left, top);
+}
+
+void TForm::ApplyFrame() {
+  if (!FOuterWidth && !FOuterHeight && !FCentred) return;
+  const QSize frame = FrameExtra();
+  if (frame.isNull()) return;
+  const int clientWidth = FOuterWidth ? *FOuterWidth - frame.width() : width();
+  const int clientHeight = FOuterHeight ? *FOuterHeight - frame.height() : height();
+  FOuterWidth.reset();
+  FOuterHeight.reset();
+  if (clientWidth != width() || clientHeight != height()) resize(clientWidth, clientHeight);
+  if (FCentred) {
+    FCentred = false;
+    CentreOnScreen();
+  }
+}
+
+bool TForm::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // The window manager frames a window some time after it is mapped; these are the events that
+  // follow, and by then Qt knows the frame.
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Expose:
+    case QEvent::WindowActivate:
+      if (isVisible()) ApplyFrame();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void TForm::CentreOnScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  move(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
@@ -49,12 +112,10 @@ void TForm::showEvent(QShowEvent* event) {
   if (!FPlaced) {
     FPlaced = true;
     if (Position == poScreenCenter) {
-      QScreen* screen = QGuiApplication::primaryScreen();
-      if (screen != nullptr) {
-        const QRect area = screen->geometry();
-        move(area.center().x() - Width() / 2, area.center().y() - Height() / 2);
-      }
+      CentreOnScreen();
+      FCentred = FrameExtra().isNull();
     }
   }
   QWidget::showEvent(event);
+  ApplyFrame();
 }

@@ -2,11 +2,16 @@
 
 #include <QWidget>
 
+#include <optional>
+
 // How a form picks its place when first shown.
 enum TPosition { poDesigned, poScreenCenter };
 
 // A top-level window with the class library's notion of bounds: Left, Top, Width and Height are
-// the outer bounds (frame included, as far as the window manager has framed the window).
+// the outer bounds, frame included once the window manager has framed the window (with no window
+// manager, or offscreen, there is no frame and outer bounds are the client area's). An outer size
+// set before the frame is known is kept as the outer size when the frame arrives, so storing and
+// restoring the bounds never grows the window by its frame.
 class TForm : public QWidget {
   Q_OBJECT
 
@@ -38,8 +43,16 @@ class TForm : public QWidget {
 
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QSize FrameExtra() const;
+  void CentreOnScreen();
+  // Once a frame is known, turns outer sizes asked for before it into client sizes.
+  void ApplyFrame();
+
   bool FPlaced = false;
+  bool FCentred = false;  // centred before the frame was known: centre again with it
+  std::optional<int> FOuterWidth;
+  std::optional<int> FOuterHeight;
 };

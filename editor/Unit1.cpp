@@ -1,0 +1,365 @@
+#include "editor/Unit1.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+#include <array>
+
+#include "about/Aboutman.h"
+#include "app/placement.h"
+#include "editor/charsheet.h"
+#include "editor/savelayout.h"
+#include "platform/sysutils.h"
+#include "widgets/bevel.h"
+#include "widgets/errorreport.h"
+#include "widgets/helpviewer.h"
+#include "widgets/msgbox.h"
+#include "widgets/opendialog.h"
+#include "widgets/panel.h"
+#include "widgets/radiogroup.h"
+#include "widgets/statusbar.h"
+#include "widgets/tabcontrol.h"
+#include "widgets/updown.h"
+
+namespace {
+
+const char* const PlacementKey = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
+const char* const HelpFile = "velstora.hlp";
+constexpr int StatusBarHeight = 14;
+
+QString Q(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+QFont GothicFont(int pixelHeight, bool bold = false) {
+  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  return font;
+}
+
+void SetTextColour(QWidget* widget, Qt::GlobalColor colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::ButtonText, colour);
+  palette.setColor(QPalette::Text, colour);
+  widget->setPalette(palette);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top, int width,
+                        int height) {
+  auto* button = new QPushButton(Q(caption), parent);
+  button->setGeometry(left, top, width, height);
+  button->setAutoDefault(false);
+  return button;
+}
+
+// Where the character sheet's pieces lie on the tab control, in the order of Edit1 ... Edit9.
+struct SheetPlace {
+  int LabelLeft, LabelTop, LabelWidth;
+  int EditLeft, EditTop, EditWidth;
+};
+constexpr std::array<SheetPlace, 9> SheetPlaces{{
+    {6, 51, 49, 26, 70, 32},
+    {83, 51, 49, 96, 70, 33},
+    {166, 51, 33, 186, 70, 32},
+    {6, 102, 33, 26, 122, 32},
+    {83, 102, 33, 96, 122, 33},
+    {166, 102, 33, 186, 122, 32},
+    {6, 154, 33, 26, 173, 32},
+    {83, 154, 68, 96, 173, 33},
+    {166, 154, 68, 186, 173, 32},
+}};
+constexpr int LabelHeight = 15;
+constexpr int EditHeight = 23;
+constexpr int UpDownWidth = 15;
+
+}  // namespace
+
+TForm1::TForm1(QWidget* AOwner)
+    : TForm(AOwner),
+      ZebFileDump1(std::make_unique<TZebFileDump>()),
+      ZebBackUpFile1(std::make_unique<TZebBackUpFile>()) {
+  CreateControls();
+  ConnectHandlers();
+  velstora::Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Q("エディット画面"));
+  QFont windowFont = GothicFont(12);
+  setFont(windowFont);
+  DesignBounds(438, 321, 401, 311);
+
+  GroupBox1 = new QGroupBox(Q("ステータス"), this);
+  GroupBox1->setGeometry(6, 51, 385, 238);
+  GroupBox1->setFont(GothicFont(15));
+  SetTextColour(GroupBox1, Qt::black);
+
+  Button1 = MakeButton(this, "ファイル読み込み", 287, 77, 96, 19);
+  Button2 = MakeButton(this, "入力クリアー", 287, 102, 96, 20);
+  Button3 = MakeButton(this, "ファイル書き込み", 287, 128, 96, 19);
+  Button4 = MakeButton(this, "Help...", 287, 229, 96, 19);
+  Button5 = MakeButton(this, "バージョン情報...", 287, 256, 96, 19);
+
+  OpenDialog1 = new TOpenDialog(this);
+  OpenDialog1->Filter = "セーブデータ（KOUKAI2.DAT）|koukai2.dat";
+
+  // Panel1 lies under the tab control, so it is made first.
+  Panel1 = new TPanel(GroupBox1);
+  Panel1->setGeometry(6, 24, 244, 201);
+  Panel1->SetCaption(Q("セーブデータを読込んで下さい。"));
+
+  TabControl1 = new TTabControl(GroupBox1);
+  TabControl1->setGeometry(12, 19, 258, 206);
+  TabControl1->SetMultiLine(true);
+  QStringList tabs;
+  for (const char* caption : CharacterCaptions) tabs << Q(caption);
+  TabControl1->SetTabs(tabs);
+  TabControl1->SetTabIndex(0);
+
+  std::array<QLineEdit**, 9> edits{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
+                                   &Edit6, &Edit7, &Edit8, &Edit9};
+  std::array<QLabel**, 9> labels{&Label1, &Label2, &Label3, &Label4, &Label5,
+                                 &Label6, &Label7, &Label8, &Label9};
+  std::array<TUpDown**, 9> upDowns{&UpDown1, &UpDown2, &UpDown3, &UpDown4, &UpDown5,
+                                   &UpDown6, &UpDown7, &UpDown8, &UpDown9};
+  for (std::size_t i = 0; i < 9; ++i) {
+    const SheetPlace& place = SheetPlaces[i];
+    const QString number = QString::number(i + 1);
+    auto* label = new QLabel(Q(SheetFields[i].Caption), TabControl1);
+    label->setObjectName(QStringLiteral("Label") + number);
+    label->setGeometry(place.LabelLeft, place.LabelTop, place.LabelWidth, LabelHeight);
+    label->setFont(GothicFont(15, true));
+    SetTextColour(label, Qt::black);
+    *labels[i] = label;
+
+    auto* edit = new QLineEdit(TabControl1);
+    edit->setObjectName(QStringLiteral("Edit") + number);
+    edit->setGeometry(place.EditLeft, place.EditTop, place.EditWidth, EditHeight);
+    // The boxes are narrow: give their text the room Qt keeps inside the frame.
+    edit->setTextMargins(-2, 0, -2, 0);
+    *edits[i] = edit;
+
+    auto* upDown = new TUpDown(TabControl1);
+    upDown->setObjectName(QStringLiteral("UpDown") + number);
+    upDown->setGeometry(place.EditLeft + place.EditWidth, place.EditTop, UpDownWidth, EditHeight);
+    upDown->Min = 0;
+    upDown->Max = 100;
+    upDown->Increment = 1;
+    upDown->Wrap = false;
+    upDown->ArrowKeys = true;
+    upDown->SetAssociate(edit);
+    upDown->SetPosition(0);
+    *upDowns[i] = upDown;
+  }
+
+  Bevel1 = new TBevel(GroupBox1);
+  Bevel1->setGeometry(275, 109, 103, 1);
+  Button6 = MakeButton(GroupBox1, "作業終了", 281, 122, 96, 19);
+  Bevel2 = new TBevel(GroupBox1);
+  Bevel2->setGeometry(275, 160, 103, 1);
+
+  StatusBar1 = new TStatusBar(this);
+  StatusBar1->setGeometry(0, 311 - StatusBarHeight, 401, StatusBarHeight);
+  StatusBar1->AddPanel(500);
+
+  RadioGroup1 = new TRadioGroup(this);
+  RadioGroup1->setTitle(Q("セーブ番号"));
+  RadioGroup1->setFont(GothicFont(15));
+  SetTextColour(RadioGroup1, Qt::black);
+  RadioGroup1->setGeometry(6, 6, 385, 34);
+  RadioGroup1->SetColumns(10);
+  QStringList slotCaptions;
+  for (int i = 1; i <= SlotCount; ++i) slotCaptions << QString::number(i);
+  RadioGroup1->SetItems(slotCaptions);
+
+  // Buttons 1 to 5 lie over the group box and must stay above it.
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5}) button->raise();
+
+  // Tab visits the sheet, then quit, then the column of buttons, then the slots.
+  const std::array<QWidget*, 17> order{TabControl1, Edit1,   Edit2,   Edit3,   Edit4,      Edit5,
+                                       Edit6,       Edit7,   Edit8,   Edit9,   Button6,    Button1,
+                                       Button2,     Button3, Button4, Button5, RadioGroup1};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+
+  const std::array<std::pair<QWidget*, const char*>, 13> names{{
+      {GroupBox1, "GroupBox1"},
+      {Button1, "Button1"},
+      {Button2, "Button2"},
+      {Button3, "Button3"},
+      {Button4, "Button4"},
+      {Button5, "Button5"},
+      {TabControl1, "TabControl1"},
+      {Button6, "Button6"},
+      {StatusBar1, "StatusBar1"},
+      {RadioGroup1, "RadioGroup1"},
+      {Panel1, "Panel1"},
+      {Bevel1, "Bevel1"},
+      {Bevel2, "Bevel2"},
+  }};
+  for (const auto& [widget, name] : names) widget->setObjectName(Q(name));
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+}
+
+void TForm1::ConnectHandlers() {
+  auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { velstora::Guarded([&] { (this->*handler)(); }); });
+  };
+  bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  bind(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+  bind(Button5, &QPushButton::clicked, &TForm1::Button5Click);
+  bind(Button6, &QPushButton::clicked, &TForm1::Button6Click);
+  bind(TabControl1, &TTabControl::Change, &TForm1::TabControl1Change);
+  bind(RadioGroup1, &TRadioGroup::Click, &TForm1::RadioGroup1Click);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  // The status bar keeps to the bottom edge, across the whole width.
+  StatusBar1->setGeometry(0, height() - StatusBarHeight, width(), StatusBarHeight);
+  TForm::resizeEvent(event);
+}
+
+void TForm1::FormCreate() {
+  RestorePlacement(*this, PlacementKey);
+  TabControl1->hide();
+  Button2->setEnabled(false);
+  Button3->setEnabled(false);
+  TabControl1->SetTabIndex(0);
+  FShownTab = 0;
+  FShownSlot = RadioGroup1->ItemIndex();
+}
+
+void TForm1::FormClose() {
+  StorePlacement(*this, PlacementKey);
+}
+
+bool TForm1::ImageHoldsItsFile() const {
+  return FImageLoaded;
+}
+
+void TForm1::Button1Click() {
+  OpenDialog1->FileName.clear();
+  OpenDialog1->Execute();
+  StatusBar1->SetPanelText(0, QString::fromStdString(OpenDialog1->FileName));
+  ZebFileDump1->FileName = OpenDialog1->FileName;
+  if (!ZebFileDump1->Load()) {
+    // Whatever the image holds now, it is not the file it names: never show or write it as such.
+    FImageLoaded = false;
+    velstora::ShowMessage(ZebFileDump1->ErrMsg);
+    return;
+  }
+  FImageLoaded = true;
+  if (RadioGroup1->ItemIndex() < 0) {
+    RadioGroup1->setFocus();
+    Panel1->SetCaption(Q("セーブ番号を選択して下さい。"));
+    return;
+  }
+  TabControl1->show();
+  Button2->setEnabled(true);
+  Button3->setEnabled(true);
+  FShownTab = TabControl1->TabIndex();
+  FShownSlot = RadioGroup1->ItemIndex();
+  ShowRecord(FShownTab, FShownSlot);
+}
+
+void TForm1::Button2Click() {
+  ShowRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
+}
+
+void TForm1::Button3Click() {
+  ZebBackUpFile1->OrgFileName = Trim(OpenDialog1->FileName);
+  ZebBackUpFile1->BackUpFileName.clear();
+  // An image that is not the file it names must not replace that file, nor its backup.
+  const bool writable = ImageHoldsItsFile() || ZebFileDump1->FileName.empty();
+  if (writable) ZebBackUpFile1->BackUp();
+  StoreRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
+  if (!writable) {
+    velstora::ShowMessage(velstora::SubstituteArg(
+        "ﾌｧｲﾙ %s は読み込まれていないため、書き込みませんでした。", ZebFileDump1->FileName));
+    return;
+  }
+  if (ZebFileDump1->Save())
+    velstora::ShowMessage("データを書き換えました。");
+  else
+    velstora::ShowMessage(ZebFileDump1->ErrMsg);
+}
+
+void TForm1::Button4Click() {
+  velstora::ShowHelp(this, HelpFile, 1);
+}
+
+void TForm1::Button5Click() {
+  std::unique_ptr<TfrmAboutMan> box(new TfrmAboutMan(this));
+  frmAboutMan = box.get();
+  box->ShowModal();
+  frmAboutMan = nullptr;
+}
+
+void TForm1::Button6Click() {
+  if (ApplicationMessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    close();
+}
+
+void TForm1::TabControl1Change() {
+  try {
+    StoreRecord(FShownTab, FShownSlot);
+  } catch (const Exception&) {
+    // The boxes still show the earlier record; so must the tabs.
+    TabControl1->SetTabIndex(FShownTab);
+    throw;
+  }
+  FShownTab = TabControl1->TabIndex();
+  FShownSlot = RadioGroup1->ItemIndex();
+  ShowRecord(FShownTab, FShownSlot);
+}
+
+void TForm1::RadioGroup1Click() {
+  if (OpenDialog1->FileName.empty() || RadioGroup1->ItemIndex() < 0 || !ImageHoldsItsFile()) {
+    // An ignored choice must not leave the group naming another record than the boxes show.
+    if (FShownSlot >= 0) RadioGroup1->SetItemIndex(FShownSlot);
+    return;
+  }
+  TabControl1->show();
+  Button2->setEnabled(true);
+  Button3->setEnabled(true);
+  try {
+    StoreRecord(FShownTab, FShownSlot);
+  } catch (const Exception&) {
+    RadioGroup1->SetItemIndex(FShownSlot);
+    throw;
+  }
+  FShownTab = TabControl1->TabIndex();
+  FShownSlot = RadioGroup1->ItemIndex();
+  ShowRecord(FShownTab, FShownSlot);
+}
+
+void TForm1::ShowRecord(int32_t character, int32_t slot) {
+  const std::array<QLineEdit*, 9> edits{Edit1, Edit2, Edit3, Edit4, Edit5,
+                                        Edit6, Edit7, Edit8, Edit9};
+  SheetTexts texts;
+  for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text().toStdString();
+  ::ShowRecord(*ZebFileDump1, character, slot, texts);
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    edits[i]->setText(QString::fromStdString(texts[i]));
+}
+
+void TForm1::StoreRecord(int32_t character, int32_t slot) {
+  const std::array<QLineEdit*, 9> edits{Edit1, Edit2, Edit3, Edit4, Edit5,
+                                        Edit6, Edit7, Edit8, Edit9};
+  SheetTexts texts;
+  for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text().toStdString();
+  ::StoreRecord(*ZebFileDump1, character, slot, texts);
+}

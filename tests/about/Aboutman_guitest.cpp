@@ -1,0 +1,248 @@
+#include "about/Aboutman.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "tests/support/tempdir.h"
+#include "widgets/appsetup.h"
+
+using velstora::testing::TempDir;
+
+namespace {
+
+TempDir* gConfig = nullptr;
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kGrey = qRgb(128, 128, 128);
+constexpr int kPitch = 19;  // a 15-pixel face plus 4
+
+void Tick(TfrmAboutMan& box, int times) {
+  for (int i = 0; i < times; ++i) box.Timer1Timer();
+}
+
+QImage Background(const TfrmAboutMan& box) {
+  return box.imgBack->Picture.convertToFormat(QImage::Format_RGB32);
+}
+
+bool RowIsBackground(const QImage& frame, const QImage& background, int y) {
+  for (int x = 0; x < frame.width(); ++x) {
+    if (frame.pixel(x, y) != background.pixel(x, y)) return false;
+  }
+  return true;
+}
+
+// The first row where anything is drawn over the background, -1 when nothing is.
+int TopInkRow(const QImage& frame, const QImage& background) {
+  for (int y = 0; y < frame.height(); ++y) {
+    if (!RowIsBackground(frame, background, y)) return y;
+  }
+  return -1;
+}
+
+std::string RegistryText() {
+  std::ifstream in(*gConfig / "velstora/registry.reg");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AboutBox : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove_all(*gConfig / "velstora"); }
+};
+
+TEST_F(AboutBox, PicturesAreUncompressedPaletteBitmapsOfTheirSizes) {
+  struct Case {
+    const char* resource;
+    int width, height, bits, colours;
+  };
+  for (const Case& c : {Case{":/about/pictures/back.bmp", 300, 200, 8, 256},
+                        Case{":/about/pictures/emblem.bmp", 32, 32, 4, 16}}) {
+    SCOPED_TRACE(c.resource);
+    QFile file(QString::fromUtf8(c.resource));
+    TfrmAboutMan box(nullptr);  // registers the pictures
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 54);
+    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+    EXPECT_EQ(u32(14), 40u);  // BITMAPINFOHEADER
+    EXPECT_EQ(static_cast<int>(u32(18)), c.width);
+    EXPECT_EQ(static_cast<int>(u32(22)), c.height);
+    EXPECT_EQ(u16(28), c.bits);
+    EXPECT_EQ(u32(30), 0u);  // BI_RGB
+    EXPECT_EQ(static_cast<int>(u32(46)), c.colours);
+    EXPECT_EQ(static_cast<qsizetype>(u32(2)), bytes.size());
+  }
+  TfrmAboutMan box(nullptr);
+  EXPECT_EQ(box.imgBack->Picture.size(), QSize(300, 200));
+  EXPECT_EQ(box.Image2->Picture.size(), QSize(32, 32));
+  EXPECT_EQ(box.Bitmap().size(), QSize(300, 200));
+}
+
+TEST_F(AboutBox, OffsetRunsDownOnePixelATickInACycleOf419) {
+  TfrmAboutMan box(nullptr);
+  EXPECT_EQ(box.ScrollPos(), 0);
+  EXPECT_EQ(box.Memo1->Lines().size(), 22);
+  const std::pair<int, int> checkpoints[] = {{1, -1},   {10, -10},   {418, -418}, {419, 0},
+                                             {420, -1}, {837, -418}, {838, 0}};
+  int ticks = 0;
+  for (const auto& [after, offset] : checkpoints) {
+    for (; ticks < after; ++ticks) {
+      box.Timer1Timer();
+      ASSERT_GE(box.ScrollPos(), -418) << "after tick " << ticks + 1;
+    }
+    EXPECT_EQ(box.ScrollPos(), offset) << "after " << after << " ticks";
+  }
+}
+
+TEST_F(AboutBox, FirstTextLineComesInAtTheBottomFromTheEleventhTick) {
+  // Where the first line's ink starts inside its cell, measured well inside the area: after 40
+  // ticks the frame was drawn at -39, which puts that line's cell at 11 * 19 - 39 = 170.
+  int inset;
+  {
+    TfrmAboutMan box(nullptr);
+    Tick(box, 40);
+    inset = TopInkRow(box.Bitmap(), Background(box)) - 170;
+    ASSERT_GE(inset, 0);
+    ASSERT_LT(inset, 15);
+  }
+  TfrmAboutMan box(nullptr);
+  const QImage background = Background(box);
+  for (int tick = 1; tick <= 10 + inset; ++tick) {
+    box.Timer1Timer();
+    ASSERT_EQ(TopInkRow(box.Bitmap(), background), -1) << "tick " << tick;
+  }
+  box.Timer1Timer();
+  EXPECT_EQ(TopInkRow(box.Bitmap(), background), 199);
+}
+
+TEST_F(AboutBox, LinesAreBlackOverAGreyShadowThreePixelsRightAndDown) {
+  TfrmAboutMan box(nullptr);
+  Tick(box, 100);  // the frame at -99: lines 12, 14 and 16 at 110, 148 and 186
+  const QImage frame = box.Bitmap();
+  const QImage background = Background(box);
+  const int tops[] = {110, 148, 186};
+
+  auto band = [&](int y) {
+    for (int top : tops) {
+      if (y >= top && y < top + kPitch + 3) return top;
+    }
+    return -1;
+  };
+  std::map<int, int> black, grey;
+  for (int y = 0; y < frame.height(); ++y) {
+    if (band(y) < 0) {
+      ASSERT_TRUE(RowIsBackground(frame, background, y)) << "row " << y;
+      continue;
+    }
+    for (int x = 0; x < frame.width(); ++x) {
+      const QRgb p = frame.pixel(x, y);
+      if (p == background.pixel(x, y)) continue;
+      ASSERT_TRUE(p == kBlack || p == kGrey) << "pixel " << x << "," << y;
+      ASSERT_GE(x, 20);
+      (p == kBlack ? black : grey)[band(y)]++;
+      // The shadow is the text moved by (3, 3), and the text lies on top of it.
+      if (p == kGrey) {
+        EXPECT_EQ(frame.pixel(x - 3, y - 3), kBlack) << "grey at " << x << "," << y;
+      } else if (x + 3 < frame.width() && y + 3 < frame.height()) {
+        const QRgb below = frame.pixel(x + 3, y + 3);
+        EXPECT_TRUE(below == kBlack || below == kGrey) << "black at " << x << "," << y;
+      }
+    }
+  }
+  for (int top : tops) {
+    EXPECT_GT(black[top], 20) << "line at " << top;
+    EXPECT_GT(grey[top], 20) << "line at " << top;
+  }
+}
+
+TEST_F(AboutBox, MemoWithoutLinesOnlyShowsTheBackgroundAtOffsetZero) {
+  TfrmAboutMan box(nullptr);
+  box.Memo1->SetLines({});
+  for (int tick = 1; tick <= 3; ++tick) {
+    box.Timer1Timer();
+    EXPECT_EQ(box.ScrollPos(), 0) << "tick " << tick;
+    EXPECT_EQ(box.Bitmap(), Background(box));
+  }
+}
+
+TEST_F(AboutBox, EachBoxRunsItsOwnTimerFromTheBeginning) {
+  {
+    TfrmAboutMan first(nullptr);
+    Tick(first, 57);
+    EXPECT_EQ(first.ScrollPos(), -57);
+  }
+  TfrmAboutMan box(nullptr);
+  EXPECT_EQ(box.ScrollPos(), 0);
+  EXPECT_TRUE(box.Timer1->isActive());
+  EXPECT_EQ(box.Timer1->interval(), 100);
+  // The ticks come through the event loop, shown or not.
+  QElapsedTimer waited;
+  waited.start();
+  while (box.ScrollPos() > -2 && waited.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_LE(box.ScrollPos(), -2);
+}
+
+TEST_F(AboutBox, CentredUntilClosedOnceThenReopensWhereItWasClosed) {
+  QRect closedAt;
+  {
+    TfrmAboutMan box(nullptr);
+    EXPECT_EQ(box.Position, poScreenCenter);
+    box.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE(std::abs(box.frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(box.frameGeometry().center().y() - screen.center().y()), 1);
+    box.move(37, 41);
+    QApplication::processEvents();
+    closedAt = box.frameGeometry();
+    box.Button1->click();
+    EXPECT_FALSE(box.isVisible());
+  }
+  const std::string text = RegistryText();
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman]"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("VELSTORA"), std::string::npos) << text;
+
+  TfrmAboutMan again(nullptr);
+  EXPECT_EQ(again.Position, poDesigned);
+  again.show();
+  QApplication::processEvents();
+  EXPECT_EQ(again.frameGeometry(), closedAt);
+  again.close();  // the close box takes the same path
+  EXPECT_NE(RegistryText().find("Aboutman"), std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A private configuration and runtime folder: nothing of the machine's is read or written.
+  TempDir config, runtime;
+  gConfig = &config;
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  setenv("HOME", config.path().c_str(), 1);
+  QApplication app(argc, argv);
+  velstora::SetUpApplication(app);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

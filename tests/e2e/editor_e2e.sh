@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A player's session with the real program: read a save through the file dialog, choose a slot
+# and characters, type values, move between records, write; then only the edited bytes differ
+# from the original on disk and KOUKAI2.BAK holds the original.
+set -euo pipefail
+binary=${1:?usage: editor_e2e.sh path/to/velstora}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_start_xvfb
+
+# The synthetic save: the byte at position p is p mod 256, longer than the last record needs.
+save_dir="$E2E_TMP/save"
+mkdir -p "$save_dir"
+for i in $(seq 0 255); do printf '%b' "\\$(printf '%03o' "$i")"; done >"$E2E_TMP/block"
+cp "$E2E_TMP/block" "$E2E_TMP/grow"
+for _ in $(seq 1 11); do cat "$E2E_TMP/grow" "$E2E_TMP/grow" >"$E2E_TMP/grow2"; mv "$E2E_TMP/grow2" "$E2E_TMP/grow"; done
+head -c 320000 "$E2E_TMP/grow" >"$save_dir/KOUKAI2.DAT"
+cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
+[ "$(stat -c %s "$save_dir/KOUKAI2.DAT")" -eq 320000 ] || e2e_fail "save fixture has the wrong size"
+
+# Where a record starts: 3426 + 50 per character + 33659 per slot.
+base() { echo $((3426 + 50 * $1 + 33659 * $2)); }
+
+# Window coordinates of the controls, from the designed layout of the editor window.
+# The character sheet lies on the tab control at (18, 70) of the window.
+sheet_x=18 sheet_y=70
+box() { # centre of the edit box at designed (x, y) on the sheet
+  echo "$((sheet_x + $1 + 16)) $((sheet_y + $2 + 11))"
+}
+read -r edit1_x edit1_y < <(box 26 70)
+read -r edit2_x edit2_y < <(box 96 70)
+read -r edit3_x edit3_y < <(box 186 70)
+read -r edit5_x edit5_y < <(box 96 122)
+read -r edit9_x edit9_y < <(box 186 173)
+read_x=335 read_y=86     # Button1 "ファイル読み込み"
+write_x=335 write_y=137  # Button3 "ファイル書き込み"
+quit_x=335 quit_y=182    # Button6 "作業終了"
+slot_xy() { echo "$((6 + 8 + 37 * ($1 - 1) + 7)) 29"; } # radio button of slot "1".."10"
+
+enter_value() { # x y text: replace a box's text as a user does
+  e2e_click "$main" "$1" "$2"
+  e2e_key ctrl+a
+  e2e_type "$3"
+}
+choose_slot() {
+  local x y
+  read -r x y < <(slot_xy "$1")
+  e2e_click "$main" "$x" "$y"
+}
+choose_tab() { # tab index: the sheet's tabs are stepped with the keyboard from the current one
+  e2e_click "$main" "$tab_x" "$tab_y"
+  e2e_key "$@"
+}
+tab_x=$((sheet_x + 30)) tab_y=$((sheet_y + 10)) # on the first tab
+
+e2e_start "$binary"
+app=$E2E_APP_PID
+e2e_wait_window '^エディット画面$'
+main=$E2E_WID
+sleep 0.5
+
+# Opened at its designed place, with its designed client area (no window manager frames it).
+read -r x y w h < <(e2e_geometry "$main")
+e2e_assert_eq "$x,$y" "438,321" "window position"
+e2e_assert_eq "${w}x$h" "401x311" "window client size"
+
+# Read the save through the file dialog: type the full path into its name field.
+e2e_click "$main" "$read_x" "$read_y"
+e2e_wait_new_window "$main"
+dialog=$E2E_WID
+e2e_focus "$dialog"
+e2e_type "$save_dir/KOUKAI2.DAT"
+e2e_key Return
+e2e_wait_window_gone "$dialog"
+
+# Slot 3, first character: two values, one of them past a byte.
+choose_slot 3
+enter_value "$edit1_x" "$edit1_y" 99
+enter_value "$edit9_x" "$edit9_y" 300
+
+# Third character of the same slot: storing the first character's record on the way.
+choose_tab Right Right
+enter_value "$edit5_x" "$edit5_y" -1
+enter_value "$edit2_x" "$edit2_y" "\$1F"
+
+# Slot 7, the same character: storing the record just edited.
+choose_slot 7
+enter_value "$edit3_x" "$edit3_y" 0x10
+
+e2e_screenshot "$E2E_TMP/editing.png" "$main"
+e2e_assert_not_blank "$E2E_TMP/editing.png"
+cp "$E2E_TMP/editing.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_e2e-editing.png" 2>/dev/null || true
+
+# Write, and answer the success message.
+e2e_click "$main" "$write_x" "$write_y"
+e2e_wait_window '^velstora$'
+message=$E2E_WID
+e2e_focus "$message"
+e2e_key Return
+e2e_wait_window_gone "$message"
+
+# What is on disk: exactly the edited bytes changed, and the backup is the original.
+cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK differs from the original"
+expected=$(
+  printf '%d %d\n' "$(base 0 2)" 99 "$(($(base 0 2) + 9))" 44 \
+    "$(($(base 2 2) + 1))" 31 "$(($(base 2 2) + 4))" 255 "$(($(base 2 6) + 2))" 16 | sort -n
+)
+actual=$(cmp -l "$E2E_TMP/original" "$save_dir/KOUKAI2.DAT" | while read -r pos old new; do
+  [ "$old" -eq "$old" ] 2>/dev/null || continue
+  printf '%d %d\n' "$((pos - 1))" "$((8#$new))"
+done || true)
+e2e_assert_eq "$actual" "$expected" "changed bytes (position value)"
+e2e_assert_eq "$(stat -c %s "$save_dir/KOUKAI2.DAT")" 320000 "size of the written save"
+
+# Quit with the quit command, answering Yes (the default button).
+e2e_click "$main" "$quit_x" "$quit_y"
+e2e_wait_window '^終了$'
+question=$E2E_WID
+e2e_focus "$question"
+e2e_key Return
+e2e_wait_exit "$app"
+e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code"
+e2e_log "passed"

@@ -1,0 +1,198 @@
+#include "platform/fileops.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/exceptions.h"
+#include "platform/memstream.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using velstora::AtomicReplaceFile;
+using velstora::testing::PatternBytes;
+using velstora::testing::ReadBytes;
+using velstora::testing::TempDir;
+using velstora::testing::WriteBytes;
+using Bytes = std::vector<unsigned char>;
+namespace fs = std::filesystem;
+
+void Replace(const std::string& name, const Bytes& bytes) {
+  AtomicReplaceFile(name, bytes.data(), bytes.size());
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t Mode(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(stat(name.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+TEST(AtomicReplaceFile, ReplacesContentKeepsModeAndLeavesNothingElse) {
+  TempDir dir;
+  const std::string name = dir / "KOUKAI2.DAT";
+  WriteBytes(name, PatternBytes(5000));
+  chmod(name.c_str(), 0640);
+  Replace(name, {1, 2, 3});
+  EXPECT_EQ(ReadBytes(name), (Bytes{1, 2, 3}));
+  EXPECT_EQ(Mode(name), 0640u);
+  Replace(dir / "new.dat", PatternBytes(10));  // a new file is made, too
+  EXPECT_EQ(ReadBytes(dir / "new.dat"), PatternBytes(10));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.DAT", "new.dat"}));
+}
+
+TEST(AtomicReplaceFile, WritesThroughSymbolicLinksWhichStayLinks) {
+  TempDir dir;
+  fs::create_directories(dir / "real/deep");
+  fs::create_directory(dir / "links");
+  const std::string file = dir / "real/deep/KOUKAI2.DAT";
+  WriteBytes(file, {9});
+  chmod(file.c_str(), 0604);
+  // links/rel -> ../real/deep/KOUKAI2.DAT (relative to the link's folder), links/chain -> rel
+  fs::create_symlink("../real/deep/KOUKAI2.DAT", dir / "links/rel");
+  fs::create_symlink("rel", dir / "links/chain");
+  fs::create_symlink(file, dir / "abs");
+  int round = 0;
+  for (const auto& link : {dir / "links/rel", dir / "links/chain", dir / "abs"}) {
+    const Bytes content(7, static_cast<unsigned char>(++round));
+    Replace(link, content);
+    EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(ReadBytes(file), content) << link;
+  }
+  EXPECT_EQ(Mode(file), 0604u);
+  EXPECT_EQ(Entries(dir / "links"), (std::vector<std::string>{"chain", "rel"}));
+  EXPECT_EQ(Entries(dir / "real/deep"), (std::vector<std::string>{"KOUKAI2.DAT"}));
+
+  // A link to a file not there yet makes the file where it points.
+  fs::create_symlink("made.dat", dir / "dangling");
+  Replace(dir / "dangling", {4});
+  EXPECT_EQ(ReadBytes(dir / "made.dat"), Bytes{4});
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+}
+
+TEST(AtomicReplaceFile, AHardLinkedFileGetsANewInodeAndTheOtherLinkKeepsTheOld) {
+  TempDir dir;
+  WriteBytes(dir / "a", {1});
+  fs::create_hard_link(dir / "a", dir / "b");
+  Replace(dir / "a", {2});
+  EXPECT_EQ(ReadBytes(dir / "a"), Bytes{2});
+  EXPECT_EQ(ReadBytes(dir / "b"), Bytes{1});
+}
+
+TEST(AtomicReplaceFile, CannotCreateFailsWithTheNameAsGivenAndTouchesNothing) {
+  TempDir dir;
+  WriteBytes(dir / "ro", {5});
+  chmod((dir / "ro").c_str(), 0444);  // no write bit at all: refused under root as well
+  fs::create_symlink("ro", dir / "link-to-ro");
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("loop", dir / "loop");
+  mkfifo((dir / "fifo").c_str(), 0666);
+  const std::string names[] = {
+      "",           dir / "missing/x", dir / "ro",   dir / "link-to-ro", dir / "sub",
+      dir / "sub/", dir / "loop",      dir / "fifo", dir / "sub/.."};
+  for (const auto& name : names) {
+    try {
+      Replace(name, {1, 2});
+      ADD_FAILURE() << "replaced " << name;
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(std::string(e.what()), "ﾌｧｲﾙ " + name + " を作成できません");
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir / "ro"), Bytes{5});
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<std::string>{"fifo", "link-to-ro", "loop", "ro", "sub"}));
+  EXPECT_TRUE(Entries(dir / "sub").empty());
+}
+
+TEST(AtomicReplaceFile, UnwritableFolderFailsToCreate) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into folders without write permission";
+  TempDir dir;
+  fs::create_directory(dir / "locked");
+  WriteBytes(dir / "locked/f", {1});
+  chmod((dir / "locked").c_str(), 0555);
+  EXPECT_THROW(Replace(dir / "locked/f", {2}), EFCreateError);
+  EXPECT_EQ(ReadBytes(dir / "locked/f"), Bytes{1});
+}
+
+TEST(AtomicReplaceFile, TakesAwayWhatAKilledSaveLeftButNotWhatALiveOneWrites) {
+  TempDir dir;
+  WriteBytes(dir / "KOUKAI2.DAT", {1});
+  // No process has pid 0x7ffffff0; ours is alive.
+  const std::string dead = ".KOUKAI2.DAT.velstora-2147483632-0-1.tmp";
+  const std::string live = ".KOUKAI2.DAT.velstora-" + std::to_string(getpid()) + "-99-1.tmp";
+  WriteBytes(dir / dead, {7});
+  WriteBytes(dir / live, {7});
+  WriteBytes(dir / ".OTHER.velstora-2147483632-0-1.tmp", {7});
+  Replace(dir / "KOUKAI2.DAT", {2});
+  EXPECT_EQ(
+      Entries(dir.path()),
+      (std::vector<std::string>{".KOUKAI2.DAT.velstora-" + std::to_string(getpid()) + "-99-1.tmp",
+                                ".OTHER.velstora-2147483632-0-1.tmp", "KOUKAI2.DAT"}));
+}
+
+TEST(CopyFile, CopiesOverAnExistingTargetWithTheSourcesMode) {
+  TempDir dir;
+  WriteBytes(dir / "src", PatternBytes(200000));
+  chmod((dir / "src").c_str(), 0640);
+  WriteBytes(dir / "old", PatternBytes(300000, 5));
+  EXPECT_TRUE(velstora::CopyFile(dir / "src", dir / "old"));
+  EXPECT_TRUE(velstora::CopyFile(dir / "src", dir / "new"));
+  EXPECT_EQ(ReadBytes(dir / "old"), PatternBytes(200000));
+  EXPECT_EQ(ReadBytes(dir / "new"), PatternBytes(200000));
+  EXPECT_EQ(Mode(dir / "new"), 0640u);
+  WriteBytes(dir / "empty", {});
+  EXPECT_TRUE(velstora::CopyFile(dir / "empty", dir / "old"));
+  EXPECT_EQ(fs::file_size(dir / "old"), 0u);
+}
+
+TEST(CopyFile, RefusesWithoutChangingAnyFile) {
+  TempDir dir;
+  WriteBytes(dir / "src", {1, 2, 3});
+  WriteBytes(dir / "ro", {4});
+  chmod((dir / "ro").c_str(), 0444);
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("src", dir / "link");
+  fs::create_hard_link(dir / "src", dir / "hard");
+  struct Case {
+    std::string source, target;
+  } cases[] = {
+      {dir / "missing", dir / "t"},
+      {dir / "sub", dir / "t"},
+      {"", dir / "t"},
+      {dir / "src", ""},
+      {dir / "src", dir / "src"},
+      {dir / "src", dir / "link"},
+      {dir / "link", dir / "src"},
+      {dir / "src", dir / "hard"},
+      {dir / "src", dir / "ro"},
+      {dir / "src", dir / "sub"},
+      {dir / "src", dir / "no/t"},
+  };
+  for (const auto& c : cases)
+    EXPECT_FALSE(velstora::CopyFile(c.source, c.target)) << c.source << " -> " << c.target;
+  EXPECT_EQ(ReadBytes(dir / "src"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadBytes(dir / "ro"), Bytes{4});
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"hard", "link", "ro", "src", "sub"}));
+}
+
+TEST(DeleteFile, RemovesFilesOnly) {
+  TempDir dir;
+  WriteBytes(dir / "f", {1});
+  fs::create_directory(dir / "sub");
+  EXPECT_TRUE(velstora::DeleteFile(dir / "f"));
+  EXPECT_FALSE(velstora::DeleteFile(dir / "f"));
+  EXPECT_FALSE(velstora::DeleteFile(dir / "sub"));
+  EXPECT_TRUE(fs::exists(dir / "sub"));
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using velstora::RegStore;
+using velstora::testing::ReadBytes;
+using velstora::testing::TempDir;
+using velstora::testing::WriteBytes;
+
+const std::string kUnit1 = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
+
+std::vector<unsigned char> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+std::string Text(const std::vector<unsigned char>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// Each test gets its own configuration folder.
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    std::filesystem::create_directory(dir.path() / "velstora");
+  }
+  std::string StoreName() const { return dir / "velstora/registry.reg"; }
+  void WriteStore(const std::string& text) const { WriteBytes(StoreName(), Bytes(text)); }
+  std::string StoreText() const { return Text(ReadBytes(StoreName())); }
+
+  static std::optional<int32_t> Read(const std::string& key, const std::string& name) {
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    if (!reg.OpenKey(key, false)) return std::nullopt;
+    try {
+      return reg.ReadInteger(name);
+    } catch (const ERegistryException&) {
+      return std::nullopt;
+    }
+  }
+  static void Write(const std::string& key, const std::string& name, int32_t value) {
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteInteger(name, value);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Registry, WritesTheExportFormatAndReadsItBack) {
+  std::filesystem::remove(dir.path() / "velstora");  // the folder is made on the first write
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey(kUnit1, true));
+  EXPECT_EQ(reg.CurrentPath(), "HKEY_LOCAL_MACHINE\\" + kUnit1);
+  reg.WriteInteger("Top", 321);
+  reg.WriteInteger("Left", 438);
+  reg.WriteInteger("Width", 409);
+  reg.WriteInteger("Height", 338);
+  reg.CloseKey();
+
+  EXPECT_EQ(StoreText(),
+            "REGEDIT4\n\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n"
+            "\"Top\"=dword:00000141\n"
+            "\"Left\"=dword:000001b6\n"
+            "\"Width\"=dword:00000199\n"
+            "\"Height\"=dword:00000152\n\n");
+
+  for (int32_t value : {0, -1, -32000, INT_MIN, INT_MAX}) {
+    Write(kUnit1, "Left", value);
+    EXPECT_EQ(Read(kUnit1, "Left"), value);
+  }
+  EXPECT_NE(StoreText().find("\"Left\"=dword:7fffffff\n"), std::string::npos);
+  EXPECT_EQ(Read(kUnit1, "Top"), 321);
+}
+
+TEST_F(Registry, HandWrittenFileIsReadAndKeptOnRewrite) {
+  const std::string original =
+      "\xEF\xBB\xBFREGEDIT4\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+      "@=\"default text\"\r\n"
+      "\"Quoted \\\"name\\\"\"=\"C:\\\\path\\\\to \\\"it\\\"\"\r\n"
+      "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n"
+      "  16,17,18,19,1A,1B\r\n"
+      "\"Expand\"=hex(2):25,00,50,00,00,00\r\n"
+      "\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman]\r\n"
+      "\"Top\"=dword:ffffff9c\r\n"
+      "\"Left\"=\"123\"\r\n"
+      "\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\Empty]\r\n"
+      "\r\n";
+  WriteStore(original);
+
+  EXPECT_EQ(Read("software\\zeb\\brumveka\\ABOUTMAN", "top"), -100);
+  EXPECT_EQ(Read("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Left"), std::nullopt);  // a string
+  const RegStore before = RegStore::Parse(original);
+  ASSERT_EQ(before.Keys().size(), 3u);
+  EXPECT_EQ(before.Keys()[0].Values.size(), 4u);
+
+  Write("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Width", 344);
+  const std::string after = StoreText();
+  EXPECT_EQ(after,
+            "REGEDIT4\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Other]\n"
+            "@=\"default text\"\n"
+            "\"Quoted \\\"name\\\"\"=\"C:\\\\path\\\\to \\\"it\\\"\"\n"
+            "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,"
+            "18,19,1a,1b\n"
+            "\"Expand\"=hex(2):25,00,50,00,00,00\n"
+            "\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman]\n"
+            "\"Top\"=dword:ffffff9c\n"
+            "\"Left\"=\"123\"\n"
+            "\"Width\"=dword:00000158\n"
+            "\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\Empty]\n"
+            "\n");
+
+  // Writing over a value of another type makes it a dword in its place.
+  Write("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "LEFT", 5);
+  EXPECT_NE(StoreText().find("\"Left\"=dword:00000005\n\"Width\""), std::string::npos);
+}
+
+TEST_F(Registry, KeysMatchWithoutCaseAndKeepTheirSpelling) {
+  Write("SOFTWARE\\ZEB\\VELSTORA\\UNIT1", "Top", 1);
+  Write("software\\zeb\\velstora\\unit1", "TOP", 2);
+  Write("software\\zeb\\NewKey", "Top", 3);
+
+  const RegStore store = RegStore::Parse(StoreText());
+  ASSERT_EQ(store.Keys().size(), 2u);
+  EXPECT_EQ(store.Keys()[0].Path, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1");
+  ASSERT_EQ(store.Keys()[0].Values.size(), 1u);
+  EXPECT_EQ(store.Keys()[0].Values[0].Name, "Top");
+  EXPECT_EQ(store.Keys()[0].Values[0].Data, "dword:00000002");
+  EXPECT_EQ(store.Keys()[1].Path, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\NewKey");
+
+  // Keys above a written one exist without sections of their own; relative opens go below.
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  EXPECT_TRUE(reg.OpenKey("Software\\Zeb", false));
+  EXPECT_TRUE(reg.OpenKey("Velstora\\Unit1", false));
+  EXPECT_EQ(reg.ReadInteger("top"), 2);
+  EXPECT_TRUE(reg.OpenKey("\\SOFTWARE\\ZEB\\NEWKEY", false));
+  EXPECT_EQ(reg.ReadInteger("Top"), 3);
+  EXPECT_FALSE(reg.OpenKey("\\SOFTWARE\\ZE", false));
+  EXPECT_TRUE(reg.CurrentPath().empty());
+}
+
+TEST_F(Registry, ReadIntegerRaisesWhenNoKeyOrNoDword) {
+  WriteStore(
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Text\"=\"1\"\n\"Bin\"=hex:01,00,00,00\n"
+      "\"Short\"=dword:141\n\"Bad\"=dword:0000014g\n\"Ok\"=dword:00000001\n\n");
+  TRegistry reg;
+  EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);  // nothing open yet
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  EXPECT_FALSE(reg.OpenKey("Missing", false));
+  EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);
+  ASSERT_TRUE(reg.OpenKey("K", false));
+  EXPECT_EQ(reg.ReadInteger("Ok"), 1);
+  for (const char* name : {"Text", "Bin", "Short", "Bad", "None"}) {
+    EXPECT_THROW(reg.ReadInteger(name), ERegistryException) << name;
+  }
+  reg.CloseKey();
+  EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("Ok", 1), ERegistryException);
+  EXPECT_FALSE(std::filesystem::exists(StoreName() + ".lock"));
+}
+
+// Whatever lies at the store's name, reading never fails beyond missing values, and a write
+// leaves a good file that keeps what could be read.
+TEST_F(Registry, DamagedStoreReadsAsMissingAndIsRewrittenGood) {
+  const std::string good = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Top\"=dword:00000141\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<int32_t> top;
+  };
+  static const char kNul[] =
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"T\0p\"=dword:00000001\n\"Top\"=dword:00000141\n";
+  std::string garbage;
+  std::mt19937 random(7);
+  for (int i = 0; i < 5000; ++i) garbage.push_back(static_cast<char>(random()));
+  const Case cases[] = {
+      {"empty", "", std::nullopt},
+      {"no header", "[HKEY_LOCAL_MACHINE\\K]\n\"Top\"=dword:00000141\n", std::nullopt},
+      {"other header", "REGEDIT5\n" + good.substr(9), std::nullopt},
+      {"garbage", garbage, std::nullopt},
+      {"garbage after a good part", good + garbage, 321},
+      {"cut in a value", good + "\"Left\"=dword:000001", 321},
+      {"cut in a header", good + "\n[HKEY_LOC", 321},
+      {"nul bytes", std::string(kNul, sizeof kNul - 1), 321},
+      {"broken lines", good + "[\n]\n[]\n[\\]\n[A\\\\B]\n\"x=\n\"y\"\n@\n\"z\"=hex:0\n\"w\"=-\n",
+       321},
+      {"value outside a key", "REGEDIT4\n\"Top\"=dword:00000141\n[HKEY_LOCAL_MACHINE\\K]\n",
+       std::nullopt},
+      {"dangling continuation", good + "\"b\"=hex:01,\\\n", 321},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteStore(c.text);
+    EXPECT_EQ(Read("K", "Top"), c.top);
+    Write("K", "Width", 7);
+    const std::string rewritten = StoreText();
+    const RegStore again = RegStore::Parse(rewritten);
+    EXPECT_EQ(again.Serialize(), rewritten);
+    EXPECT_EQ(Read("K", "Top"), c.top);
+    EXPECT_EQ(Read("K", "Width"), 7);
+  }
+}
+
+TEST_F(Registry, SomethingElseAtTheStoreNameNeverHangsOrCrashes) {
+  // A FIFO would block a plain open; a folder cannot be read at all.
+  ASSERT_EQ(mkfifo(StoreName().c_str(), 0600), 0);
+  EXPECT_EQ(Read("K", "Top"), std::nullopt);
+  std::filesystem::remove(StoreName());
+  std::filesystem::create_directory(StoreName());
+  EXPECT_EQ(Read("K", "Top"), std::nullopt);
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  EXPECT_FALSE(reg.OpenKey("K", true));
+  EXPECT_TRUE(std::filesystem::is_directory(StoreName()));
+}
+
+TEST_F(Registry, OversizedStoreIsReadToTheLimitAndNeverRewritten) {
+  std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Top\"=dword:00000141\n";
+  while (text.size() <= velstora::kMaxRegistryFileSize) text += "\"Filler\"=\"xxxxxxxxxxxxxxxx\"\n";
+  WriteStore(text);
+  EXPECT_EQ(Read("K", "Top"), 321);
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey("K", false));
+  EXPECT_THROW(reg.WriteInteger("Top", 1), ERegistryException);
+  EXPECT_EQ(StoreText(), text);
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {
+  constexpr int kEach = 40;
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      int failures = 0;
+      for (int i = 0; i < kEach; ++i) {
+        try {
+          TRegistry reg;
+          reg.RootKey = HKEY_LOCAL_MACHINE;
+          if (!reg.OpenKey(kUnit1, true)) throw ERegistryException("open");
+          reg.WriteInteger("P" + std::to_string(child) + "_" + std::to_string(i), i);
+        } catch (const Exception&) {
+          ++failures;
+        }
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int child = 0; child < 2; ++child)
+    for (int i = 0; i < kEach; ++i)
+      EXPECT_EQ(Read(kUnit1, "P" + std::to_string(child) + "_" + std::to_string(i)), i);
+}
+
+// Permission checks run as an unprivileged user for a while, so that a read-only store is read-only
+// for root too.
+class AsUnprivileged {
+ public:
+  AsUnprivileged() {
+    if (geteuid() == 0) {
+      setfsuid(65534);
+      active_ = setfsuid(static_cast<uid_t>(-1)) == 65534;
+    } else {
+      active_ = true;
+    }
+  }
+  ~AsUnprivileged() {
+    if (geteuid() == 0) setfsuid(0);
+  }
+  bool Active() const { return active_; }
+
+ private:
+  bool active_ = false;
+};
+
+TEST_F(Registry, ReadOnlyStoreIsReadAndNeverChanged) {
+  Write(kUnit1, "Top", 321);
+  const std::string before = StoreText();
+  const std::filesystem::path folder = dir.path() / "velstora";
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec);
+  std::filesystem::permissions(StoreName(), std::filesystem::perms(0444));
+  std::filesystem::permissions(StoreName() + ".lock", std::filesystem::perms(0444));
+  std::filesystem::permissions(folder, std::filesystem::perms(0555));
+  {
+    AsUnprivileged unprivileged;
+    if (!unprivileged.Active()) GTEST_SKIP() << "cannot drop file access rights here";
+    EXPECT_EQ(Read(kUnit1, "Top"), 321);
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(reg.OpenKey(kUnit1, true));
+    EXPECT_THROW(reg.WriteInteger("Top", 5), ERegistryException);
+    EXPECT_FALSE(reg.OpenKey("SOFTWARE\\ZEB\\Other", true));
+  }
+  EXPECT_EQ(StoreText(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+TEST_F(Registry, StoreFolderThatIsAFileFailsWritesOnly) {
+  std::filesystem::remove(dir.path() / "velstora");
+  WriteBytes(dir / "velstora", Bytes("not a folder"));
+  EXPECT_EQ(Read(kUnit1, "Top"), std::nullopt);
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  EXPECT_FALSE(reg.OpenKey(kUnit1, true));
+  EXPECT_TRUE(reg.OpenKey("", false));  // the root itself is always there
+  EXPECT_THROW(reg.WriteInteger("Top", 1), ERegistryException);
+  EXPECT_EQ(Text(ReadBytes(dir / "velstora")), "not a folder");
+}
+
+TEST(RegistryStorePath, FollowsTheConfigFolderRules) {
+  struct Case {
+    const char* config;  // nullptr: unset
+    const char* home;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"/cfg", "/home/u", "/cfg/velstora/registry.reg"},
+      {nullptr, "/home/u", "/home/u/.config/velstora/registry.reg"},
+      {"", "/home/u", "/home/u/.config/velstora/registry.reg"},
+      {"relative/cfg", "/home/u", "/home/u/.config/velstora/registry.reg"},
+  };
+  for (const Case& c : cases) {
+    if (c.config != nullptr) {
+      setenv("XDG_CONFIG_HOME", c.config, 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(velstora::RegistryStorePath(), c.expected) << (c.config ? c.config : "(unset)");
+  }
+}
+
+// Whatever Parse is given, what Serialize writes parses back to itself.
+TEST(RegStore, SerializedFormIsStableForAnyInput) {
+  const char* pieces[] = {"REGEDIT4\n",
+                          "[HKEY_LOCAL_MACHINE\\A]\n",
+                          "[hkey_local_machine\\a\\B]\n",
+                          "\"Top\"=dword:00000141\n",
+                          "\"top\"=\"x\\\"y\"\n",
+                          "@=hex:01,\\\n",
+                          "  02,03\n",
+                          "\"v\"=hex(7):41,00\n",
+                          "\r\n",
+                          "\"",
+                          "\\",
+                          "=",
+                          "[",
+                          "]",
+                          "dword:",
+                          "\n",
+                          "\x81\x40"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = round % 2 ? "REGEDIT4\n" : "";
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    const std::string once = RegStore::Parse(text).Serialize();
+    EXPECT_EQ(RegStore::Parse(once).Serialize(), once) << text;
+  }
+}
+
+}  // namespace

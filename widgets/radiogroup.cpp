@@ -1,0 +1,113 @@
+#include "widgets/radiogroup.h"
+
+#include <qdrawutil.h>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QPainter>
+#include <QRadioButton>
+
+#include <algorithm>
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), FGroup(new QButtonGroup(this)) {
+  FGroup->setExclusive(true);
+  connect(FGroup, &QButtonGroup::idClicked, this, &TRadioGroup::ButtonClicked);
+}
+
+QStringList TRadioGroup::Items() const {
+  QStringList items;
+  for (const QRadioButton* button : FButtons) items << button->text();
+  return items;
+}
+
+void TRadioGroup::SetItems(const QStringList& items) {
+  qDeleteAll(FButtons);
+  FButtons.clear();
+  FItemIndex = -1;
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items[i], this);
+    FGroup->addButton(button, i);
+    FButtons << button;
+    button->show();
+  }
+  ArrangeButtons();
+  UpdateFocusProxy();
+}
+
+void TRadioGroup::SetColumns(int columns) {
+  FColumns = std::max(1, columns);
+  ArrangeButtons();
+}
+
+QRadioButton* TRadioGroup::Button(int index) const {
+  return index >= 0 && index < FButtons.size() ? FButtons[index] : nullptr;
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index < 0 || index >= FButtons.size()) index = -1;
+  FItemIndex = index;
+  if (index >= 0) {
+    FButtons[index]->setChecked(true);
+  } else {
+    // An exclusive group will not uncheck its last button.
+    FGroup->setExclusive(false);
+    for (QRadioButton* button : FButtons) button->setChecked(false);
+    FGroup->setExclusive(true);
+  }
+  UpdateFocusProxy();
+}
+
+void TRadioGroup::ButtonClicked(int index) {
+  if (index == FItemIndex) return;
+  FItemIndex = index;
+  UpdateFocusProxy();
+  emit Click();
+}
+
+// Focus given to the group goes to its chosen button, or to the first one.
+void TRadioGroup::UpdateFocusProxy() {
+  setFocusProxy(Button(FItemIndex >= 0 ? FItemIndex : 0));
+}
+
+// Columns of equal width below the caption, rows sharing the height left.
+void TRadioGroup::ArrangeButtons() {
+  if (FButtons.isEmpty()) return;
+  const int perColumn = (static_cast<int>(FButtons.size()) + FColumns - 1) / FColumns;
+  const int textHeight = fontMetrics().height();
+  const int columnWidth = (width() - 10) / FColumns;
+  const int spare = std::max(0, height() - textHeight - 5);
+  const int rowHeight = spare / perColumn;
+  const int top = textHeight + 1 + (spare % perColumn) / 2;
+  for (int i = 0; i < FButtons.size(); ++i) {
+    const int left = (i / perColumn) * columnWidth + 8;
+    // The last column may use the room up to the frame, so that a wider caption is not cut.
+    const bool last = i / perColumn == FColumns - 1;
+    FButtons[i]->setGeometry(left, (i % perColumn) * rowHeight + top,
+                             last ? std::max(columnWidth, width() - 2 - left) : columnWidth,
+                             rowHeight);
+  }
+}
+
+// An etched frame whose top line runs through the middle of the caption.
+void TRadioGroup::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QFontMetrics metrics = fontMetrics();
+  const QRect frame(0, metrics.height() / 2, width(), height() - metrics.height() / 2);
+  qDrawShadeRect(&painter, frame, palette(), true, 1, 0);
+  const QString caption = title();
+  if (caption.isEmpty()) return;
+  const QRect text(8, 0, metrics.horizontalAdvance(caption) + 4, metrics.height());
+  painter.fillRect(text, palette().brush(backgroundRole()));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  painter.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ArrangeButtons();
+}
+
+void TRadioGroup::changeEvent(QEvent* event) {
+  QGroupBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange) ArrangeButtons();
+}

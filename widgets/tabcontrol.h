@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+// Tabs over one page whose children stay the same whichever tab is chosen. With MultiLine the
+// tabs wrap into as many rows as they need, all visible at once, the chosen tab's row next to
+// the page. Change runs when the user (mouse or keyboard) chooses another tab; setting TabIndex
+// from code never runs it.
+class TTabControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TTabControl(QWidget* parent = nullptr);
+
+  QStringList Tabs() const { return FTabs; }
+  void SetTabs(const QStringList& tabs);
+  int TabIndex() const { return FTabIndex; }
+  void SetTabIndex(int index);
+  bool MultiLine() const { return FMultiLine; }
+  void SetMultiLine(bool value);
+
+  // Where tab index is drawn, in the control's coordinates; empty for no such tab.
+  QRect TabRect(int index) const;
+  // The page below the tabs.
+  QRect DisplayRect() const;
+
+ signals:
+  void Change();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void LayoutTabs();
+  void UserSelect(int index);
+  int TabHeight() const;
+
+  QStringList FTabs;
+  QList<QRect> FTabRects;
+  int FRows = 0;
+  int FTabIndex = -1;
+  bool FMultiLine = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// An up/down button pair that steps the whole number shown in its associated box. It writes
+// the new number into the box as decimal text and never limits what the user types there.
+class TUpDown : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TUpDown(QWidget* parent = nullptr);
+
+  int Min = 0;
+  int Max = 100;
+  int Increment = 1;
+  bool Wrap = false;      // past either end, go on from the other end instead of stopping
+  bool ArrowKeys = true;  // the Up and Down keys in the box step as the buttons do
+
+  QLineEdit* Associate() const { return FAssociate; }
+  // Takes the box over: its text becomes Position, and its arrow keys step.
+  void SetAssociate(QLineEdit* edit);
+
+  int Position() const { return FPosition; }
+  // Kept within Min..Max; written into the box.
+  void SetPosition(int value);
+
+  // One step up (+1) or down (-1), from the number in the box when it holds one.
+  void Step(int direction);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QToolButton* FUp;
+  QToolButton* FDown;
+  QLineEdit* FAssociate = nullptr;
+  int FPosition = 0;
+};
