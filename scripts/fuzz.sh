@@ -29,6 +29,12 @@ fi
 mkdir -p build-fuzz/artifacts build-fuzz/logs
 failed=0
 
+# What went wrong, without libFuzzer's chatter and the stack frames outside our code.
+summary() {
+  grep -v -E '^(INFO|#[0-9]+ |NOTE|      Combine|MS:|Base64|\*\*\*)|^    #[0-9]+ .*(/usr/|libFuzzer|fuzzer::|\(/)' "$1" |
+    grep -v -E '^\s*$' | head -n 20 || true
+}
+
 # Every committed input once: a seed that fails is a regression, whatever the timed run does.
 for t in "${targets[@]}"; do
   seeds=fuzz/corpus/$t
@@ -36,7 +42,7 @@ for t in "${targets[@]}"; do
   if ! build-fuzz/${t}_fuzz -runs=0 -artifact_prefix="build-fuzz/artifacts/$t-" "$seeds" \
     >"build-fuzz/logs/$t-replay.log" 2>&1; then
     echo "FAIL $t: a committed input fails (build-fuzz/logs/$t-replay.log)"
-    tail -n 30 "build-fuzz/logs/$t-replay.log"
+    summary "build-fuzz/logs/$t-replay.log"
     failed=1
   else
     echo "ok   $t: corpus replayed"
@@ -58,7 +64,7 @@ for i in "${!targets[@]}"; do
     echo "ok   $t: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "build-fuzz/logs/$t.log" || echo 'done')"
   else
     echo "FAIL $t: finding in build-fuzz/logs/$t.log"
-    grep -E -A 30 '^==[0-9]+==|^[A-Za-z].*(differs|wrong|changed|failed)' "build-fuzz/logs/$t.log" | head -n 40 || true
+    summary "build-fuzz/logs/$t.log"
     ls build-fuzz/artifacts/"$t"-* 2>/dev/null || true
     failed=1
   fi
