@@ -39,7 +39,7 @@ summary() {
 for t in "${targets[@]}"; do
   seeds=fuzz/corpus/$t
   [ -d "$seeds" ] || { echo "fuzz.sh: no corpus $seeds" >&2; failed=1; continue; }
-  if ! build-fuzz/${t}_fuzz -runs=0 -artifact_prefix="build-fuzz/artifacts/$t-" "$seeds" \
+  if ! "build-fuzz/${t}_fuzz" -runs=0 -artifact_prefix="build-fuzz/artifacts/$t-" "$seeds" \
     >"build-fuzz/logs/$t-replay.log" 2>&1; then
     echo "FAIL $t: a committed input fails (build-fuzz/logs/$t-replay.log)"
     summary "build-fuzz/logs/$t-replay.log"
@@ -53,7 +53,7 @@ done
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$t"
-  build-fuzz/${t}_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "build-fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" \
     "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"build-fuzz/logs/$t.log" 2>&1 &
   pids+=($!)
