@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +16,7 @@
 #include "editor/savelayout.h"
 #include "platform/sysutils.h"
 #include "widgets/bevel.h"
+#include "widgets/edit.h"
 #include "widgets/errorreport.h"
 #include "widgets/helpviewer.h"
 #include "widgets/msgbox.h"
@@ -127,8 +127,8 @@ void TForm1::CreateControls() {
   TabControl1->SetTabs(tabs);
   TabControl1->SetTabIndex(0);
 
-  std::array<QLineEdit**, 9> edits{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
-                                   &Edit6, &Edit7, &Edit8, &Edit9};
+  std::array<TEdit**, 9> edits{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
+                               &Edit6, &Edit7, &Edit8, &Edit9};
   std::array<QLabel**, 9> labels{&Label1, &Label2, &Label3, &Label4, &Label5,
                                  &Label6, &Label7, &Label8, &Label9};
   std::array<TUpDown**, 9> upDowns{&UpDown1, &UpDown2, &UpDown3, &UpDown4, &UpDown5,
@@ -143,8 +143,9 @@ void TForm1::CreateControls() {
     SetTextColour(label, Qt::black);
     *labels[i] = label;
 
-    auto* edit = new QLineEdit(TabControl1);
+    auto* edit = new TEdit(TabControl1);
     edit->setObjectName(QStringLiteral("Edit") + number);
+    edit->SetDesignFont(edit->font());
     edit->setGeometry(place.EditLeft, place.EditTop, place.EditWidth, EditHeight);
     // The boxes are narrow: give their text the room Qt keeps inside the frame.
     edit->setTextMargins(-2, 0, -2, 0);
@@ -346,20 +347,25 @@ void TForm1::RadioGroup1Click() {
   ShowRecord(FShownTab, FShownSlot);
 }
 
-void TForm1::ShowRecord(int32_t character, int32_t slot) {
-  const std::array<QLineEdit*, 9> edits{Edit1, Edit2, Edit3, Edit4, Edit5,
-                                        Edit6, Edit7, Edit8, Edit9};
+std::array<TEdit*, 9> TForm1::SheetBoxes() const {
+  return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
+}
+
+SheetTexts TForm1::SheetBoxTexts() const {
   SheetTexts texts;
+  const auto edits = SheetBoxes();
   for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text().toStdString();
+  return texts;
+}
+
+void TForm1::ShowRecord(int32_t character, int32_t slot) {
+  SheetTexts texts = SheetBoxTexts();
   ::ShowRecord(*ZebFileDump1, character, slot, texts);
+  const auto edits = SheetBoxes();
   for (std::size_t i = 0; i < edits.size(); ++i)
     edits[i]->setText(QString::fromStdString(texts[i]));
 }
 
 void TForm1::StoreRecord(int32_t character, int32_t slot) {
-  const std::array<QLineEdit*, 9> edits{Edit1, Edit2, Edit3, Edit4, Edit5,
-                                        Edit6, Edit7, Edit8, Edit9};
-  SheetTexts texts;
-  for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text().toStdString();
-  ::StoreRecord(*ZebFileDump1, character, slot, texts);
+  ::StoreRecord(*ZebFileDump1, character, slot, SheetBoxTexts());
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "components/zebbkup.h"
 #include "components/zebfileio.h"
+#include "editor/charsheet.h"
+#include "widgets/edit.h"
 #include "widgets/form.h"
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
+
 class QPushButton;
 class TBevel;
 class TOpenDialog;
@@ -38,13 +41,13 @@ class TForm1 : public TForm {
   QPushButton* Button5;
   TOpenDialog* OpenDialog1;
   TTabControl* TabControl1;
-  QLineEdit* Edit1;
-  QLineEdit* Edit2;
-  QLineEdit* Edit3;
-  QLineEdit* Edit4;
-  QLineEdit* Edit5;
-  QLineEdit* Edit6;
-  QLineEdit* Edit7;
+  TEdit* Edit1;
+  TEdit* Edit2;
+  TEdit* Edit3;
+  TEdit* Edit4;
+  TEdit* Edit5;
+  TEdit* Edit6;
+  TEdit* Edit7;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -59,8 +62,8 @@ class TForm1 : public TForm {
   TUpDown* UpDown5;
   TUpDown* UpDown6;
   TUpDown* UpDown7;
-  QLineEdit* Edit8;
-  QLineEdit* Edit9;
+  TEdit* Edit8;
+  TEdit* Edit9;
   QLabel* Label8;
   QLabel* Label9;
   TUpDown* UpDown8;
@@ -90,6 +93,8 @@ class TForm1 : public TForm {
  private:
   void CreateControls();
   void ConnectHandlers();
+  std::array<TEdit*, 9> SheetBoxes() const;  // Edit1 ... Edit9
+  SheetTexts SheetBoxTexts() const;
   void ShowRecord(int32_t character, int32_t slot);
   void StoreRecord(int32_t character, int32_t slot);
   // True while the image holds the file its FileName names, read whole by the last read.

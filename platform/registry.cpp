@@ -213,7 +213,7 @@ RegStore RegStore::Parse(std::string_view text) {
       joined.pop_back();
       joined += TrimBlanks(lines[++i]);
     }
-    if (!current) continue;
+    if (!current || joined.empty()) continue;  // a line of backslashes alone joins to nothing
 
     std::string name;
     std::string_view rest;

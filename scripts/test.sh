@@ -20,3 +20,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELSTORA_SANITIZE=O
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -L core --output-on-failure -j "$(nproc)"
+
+# Every parser of outside input: committed corpora replayed, then a short bounded fuzzing run.
+bash scripts/fuzz.sh 30

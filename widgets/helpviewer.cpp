@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "widgets/msgbox.h"
 
@@ -33,6 +37,23 @@ class HelpWindow : public QWidget {
 };
 
 QPointer<HelpWindow> Viewer;
+
+// A new viewer opens beside the window that asked for it, inside the screen, so that it does not
+// cover the editor when no window manager places it.
+void PlaceBeside(QWidget& viewer, const QWidget* owner) {
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  QPoint at = area.center() - QPoint(viewer.width() / 2, viewer.height() / 2);
+  if (owner != nullptr) {
+    const QRect beside = owner->frameGeometry();
+    at = {beside.right() + 8, beside.top()};
+    if (at.x() + viewer.width() > area.right()) at.setX(beside.left() - 8 - viewer.width());
+  }
+  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - viewer.width())));
+  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - viewer.height())));
+  viewer.move(at);
+}
 
 void ReportMissing(const QString& text) {
   QMessageBox box;
@@ -91,6 +112,7 @@ void ShowHelp(QWidget* owner, const std::string& helpFile, int context) {
     Viewer = new HelpWindow(owner);
     if (owner == nullptr)
       QObject::connect(qApp, &QCoreApplication::aboutToQuit, Viewer, &QObject::deleteLater);
+    PlaceBeside(*Viewer, owner);
   }
   // Read afresh on every request, so a help file replaced meanwhile is the one shown.
   Viewer->Browser->document()->setBaseUrl(QUrl::fromLocalFile(QString::fromStdString(path)));

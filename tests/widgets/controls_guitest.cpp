@@ -12,6 +12,7 @@
 
 #include "tests/support/tempdir.h"
 #include "tests/widgets/drive.h"
+#include "widgets/edit.h"
 #include "widgets/opendialog.h"
 #include "widgets/radiogroup.h"
 #include "widgets/tabcontrol.h"
@@ -223,6 +224,24 @@ TEST(OpenDialog, ListsTheSaveFileWhateverItsCaseAndAcceptsANameThatDoesNotExist)
 }
 
 }  // namespace
+
+// A narrow box never hides the sign or a digit: "-128" must not read as "128".
+TEST(Edit, ShrinksItsTextToKeepItWhollyInViewAndGrowsBackWhenItFits) {
+  QWidget window;
+  TEdit edit(&window);
+  QFont design(QStringLiteral("IPAPGothic"));
+  design.setPixelSize(15);
+  edit.SetDesignFont(design);
+  edit.setGeometry(0, 0, 32, 23);
+  edit.setTextMargins(-2, 0, -2, 0);
+  const int room = edit.contentsRect().width();
+  for (const char* text : {"-128", "-56", "100", "$7F"}) {
+    edit.setText(QString::fromLatin1(text));
+    EXPECT_LE(QFontMetrics(edit.font()).horizontalAdvance(edit.text()), room) << text;
+  }
+  edit.setText(QStringLiteral("0"));
+  EXPECT_EQ(edit.font().pixelSize(), 15);
+}
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velstora::fuzz {
+
+// Reads a fuzz input from the front; bytes past its end read as zero, so every input is valid
+// and a short seed written by hand still means what it says.
+class Input {
+ public:
+  Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  bool Empty() const { return at_ >= size_; }
+
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+  uint32_t U32() {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(Byte()) << (8 * i);
+    return value;
+  }
+
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+
+  uint16_t U16() {
+    const uint16_t low = Byte();
+    return static_cast<uint16_t>(low | (Byte() << 8));
+  }
+
+  // At most count bytes, fewer when the input ends first.
+  std::string Bytes(std::size_t count) {
+    const std::size_t left = at_ < size_ ? size_ - at_ : 0;
+    const std::size_t n = count < left ? count : left;
+    std::string out(reinterpret_cast<const char*>(data_ + at_), n);
+    at_ += n;
+    return out;
+  }
+
+ private:
+  const uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace velstora::fuzz

@@ -1,0 +1,306 @@
+// Power cuts on a real ext4 file system: a loop-mounted image is shut down at once with the
+// journal's unflushed part thrown away, as a power cut would lose it, and mounted again. What a
+// save reported as done must be there; a save cut short must leave the old file or the new one.
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <linux/types.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "components/zebfileio.h"
+#include "tests/durability/process.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using velstora::testing::HaveProgram;
+using velstora::testing::PatternBytes;
+using velstora::testing::RunProgram;
+using velstora::testing::TempDir;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// ext4's "going down" request; NOLOGFLUSH drops what the journal has not yet committed.
+constexpr unsigned long kExt4Shutdown = _IOR('X', 125, __u32);
+constexpr __u32 kGoingNoLogFlush = 0x2;
+// noauto_da_alloc: no implicit flush on replace-by-rename, so only our own syncs count.
+// commit=300: no periodic commit within a trial makes an unsynced save look durable.
+constexpr const char* kMountOptions = "noauto_da_alloc,commit=300";
+
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::vector<unsigned char> Contents(const std::string& name) {
+  std::vector<unsigned char> bytes;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  unsigned char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  ::close(fd);
+  return bytes;
+}
+
+// An ext4 image on a loop device of our own, mounted at a private folder. Everything is
+// unmounted and detached when it goes; the device is also set to detach itself should this
+// process die first.
+class Ext4Image {
+ public:
+  Ext4Image(const TempDir& dir) : image_(dir / "ext4.img"), mount_point_(dir / "mnt") {}
+  ~Ext4Image() {
+    Unmount();
+    if (loop_ >= 0) {
+      ::ioctl(loop_, LOOP_CLR_FD, 0);
+      ::close(loop_);
+    }
+  }
+  Ext4Image(const Ext4Image&) = delete;
+  Ext4Image& operator=(const Ext4Image&) = delete;
+
+  // Empty when ready, else why it cannot be had here.
+  std::string Create(off_t size) {
+    if (::geteuid() != 0) return "needs root to attach loop devices and mount";
+    if (::access("/dev/loop-control", F_OK) != 0) return "no /dev/loop-control";
+    if (!HaveProgram("mkfs.ext4")) return "mkfs.ext4 is not installed";
+    {
+      const int fd = ::open(image_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd < 0 || ::ftruncate(fd, size) != 0) return "cannot make the image file";
+      ::close(fd);
+    }
+    const auto mkfs =
+        RunProgram({"mkfs.ext4", "-q", "-F", "-b", "4096", "-E", "nodiscard", image_});
+    if (mkfs.status != 0) return "mkfs.ext4 failed: " + mkfs.output;
+    if (std::string why = Attach(); !why.empty()) return why;
+    fs::create_directory(mount_point_);
+    if (!Mount()) return "cannot mount ext4 from " + device_ + ": " + std::strerror(errno);
+    return {};
+  }
+
+  bool Mount() {
+    mounted_ = ::mount(device_.c_str(), mount_point_.c_str(), "ext4", 0, kMountOptions) == 0;
+    return mounted_;
+  }
+
+  bool Unmount() {
+    if (!mounted_) return true;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (::umount2(mount_point_.c_str(), 0) == 0) {
+        mounted_ = false;
+        return true;
+      }
+      if (errno != EBUSY) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Never leave it mounted over our temporary folder.
+    mounted_ = ::umount2(mount_point_.c_str(), MNT_DETACH) != 0;
+    return false;
+  }
+
+  // The power cut.
+  bool Shutdown() {
+    const int fd = ::open(mount_point_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    __u32 flags = kGoingNoLogFlush;
+    const bool done = ::ioctl(fd, kExt4Shutdown, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  // Back from the cut: unmounted and mounted again, which replays what the journal committed.
+  bool Restart() { return Unmount() && Mount(); }
+
+  // Puts bytes in place and makes sure they are on disk, without the code under test.
+  bool WriteDurably(const std::string& name, const std::vector<unsigned char>& bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::syncfs(fd) == 0;
+    return ::close(fd) == 0 && ok;
+  }
+
+  std::string operator/(const std::string& name) const { return mount_point_ + "/" + name; }
+  const std::string& mount_point() const { return mount_point_; }
+
+ private:
+  std::string Attach() {
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    if (control < 0) return std::string("cannot open /dev/loop-control: ") + std::strerror(errno);
+    const int backing = ::open(image_.c_str(), O_RDWR | O_CLOEXEC);
+    std::string why = "no free loop device";
+    // Another program may take the free device between asking and attaching: ask again.
+    for (int attempt = 0; attempt < 20 && loop_ < 0 && backing >= 0; ++attempt) {
+      const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+      if (number < 0) break;
+      device_ = "/dev/loop" + std::to_string(number);
+      const int loop = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
+      if (loop < 0) {
+        why = "cannot open " + device_ + ": " + std::strerror(errno);
+        break;
+      }
+      loop_config config{};
+      config.fd = static_cast<__u32>(backing);
+      config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+      if (::ioctl(loop, LOOP_CONFIGURE, &config) == 0) {
+        loop_ = loop;
+      } else {
+        why = "cannot attach " + device_ + ": " + std::strerror(errno);
+        ::close(loop);
+        if (errno != EBUSY) break;
+      }
+    }
+    if (backing >= 0) ::close(backing);
+    ::close(control);
+    return loop_ >= 0 ? std::string() : why;
+  }
+
+  std::string image_;
+  std::string mount_point_;
+  std::string device_;
+  int loop_ = -1;
+  bool mounted_ = false;
+};
+
+class PowerCut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = disk_.Create(64 << 20);
+    if (!why.empty()) GTEST_SKIP() << "no ext4 loop image: " << why;
+    name_ = disk_ / "KOUKAI2.DAT";
+  }
+
+  // What is in the folder besides the save file and lost+found.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk_.mount_point())) {
+      const std::string entry = e.path().filename();
+      if (entry != "KOUKAI2.DAT" && entry != "lost+found") names.push_back(entry);
+    }
+    return names;
+  }
+
+  TempDir dir_;
+  Ext4Image disk_{dir_};
+  std::string name_;
+};
+
+TEST_F(PowerCut, SaveThatReturnedTrueIsThereAfterTheCut) {
+  constexpr std::size_t kSize = 1 << 20;
+  constexpr int kTrials = 20;
+  ASSERT_TRUE(disk_.WriteDurably(name_, PatternBytes(kSize, 0)));
+
+  int lost_controls = 0;
+  for (int trial = 1; trial <= kTrials; ++trial) {
+    SCOPED_TRACE(trial);
+    const auto new_bytes = PatternBytes(kSize, static_cast<unsigned>(trial) * 8);
+    TZebFileDump dump;
+    dump.FileName = name_;
+    ASSERT_TRUE(dump.Load()) << dump.ErrMsg;
+    for (std::size_t i = 0; i < kSize; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
+    ASSERT_TRUE(dump.Save()) << dump.ErrMsg;
+    // Written but never synced: if this survived, the cut would not be one.
+    const std::string control = disk_ / "control";
+    {
+      std::FILE* file = std::fopen(control.c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fwrite(new_bytes.data(), 1, 4096, file);
+      std::fclose(file);
+    }
+    ASSERT_TRUE(disk_.Shutdown());
+    ASSERT_TRUE(disk_.Restart());
+
+    ASSERT_TRUE(Contents(name_) == new_bytes) << "a completed save was lost";
+    if (!fs::exists(control)) ++lost_controls;
+    fs::remove(control);
+    EXPECT_EQ(Others(), std::vector<std::string>{});
+  }
+  EXPECT_GT(lost_controls, 0) << "nothing unsynced was ever lost: the shutdown cut nothing";
+}
+
+TEST_F(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
+  constexpr std::size_t kSize = 4 << 20;
+  constexpr int kTrials = 30;
+  constexpr auto kTimeBudget = std::chrono::seconds(20);
+  const auto old_bytes = PatternBytes(kSize, 1);
+  const auto new_bytes = PatternBytes(kSize, 2);
+  ASSERT_TRUE(disk_.WriteDurably(name_, old_bytes));
+
+  TZebFileDump dump;
+  dump.FileName = name_;
+  ASSERT_TRUE(dump.Load()) << dump.ErrMsg;
+  for (std::size_t i = 0; i < kSize; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
+
+  // How long a save takes here, so that the cuts spread over the whole of it and a bit beyond.
+  const auto start = Clock::now();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(dump.Save()) << dump.ErrMsg;
+  const auto save_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / 3;
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<long> delay_us(0, save_us * 3 / 2 + 200);
+
+  int kept_old = 0, got_new = 0, trials = 0;
+  const auto deadline = Clock::now() + kTimeBudget;
+  for (; trials < kTrials && Clock::now() < deadline; ++trials) {
+    SCOPED_TRACE(trials);
+    ASSERT_TRUE(disk_.WriteDurably(name_, old_bytes));
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      const char go = 1;
+      if (::write(ready[1], &go, 1) != 1) ::_exit(3);
+      ::_exit(dump.Save() ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char go = 0;
+    const bool started = ::read(ready[0], &go, 1) == 1;
+    ::close(ready[0]);
+    if (started) std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    const bool cut = disk_.Shutdown();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started && cut);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+    ASSERT_TRUE(disk_.Restart());
+
+    const auto on_disk = Contents(name_);
+    if (WEXITSTATUS(status) == 0) {
+      ASSERT_TRUE(on_disk == new_bytes) << "the save returned true, the new file is lost";
+    }
+    if (on_disk == old_bytes) {
+      ++kept_old;
+    } else {
+      ASSERT_TRUE(on_disk == new_bytes) << "neither the old file nor the new one";
+      ++got_new;
+    }
+    // Only a cut between naming the finished temporary file and the rename can leave one.
+    for (const auto& entry : Others()) EXPECT_TRUE(entry.starts_with(".KOUKAI2.DAT.velstora-"));
+  }
+  EXPECT_GT(kept_old, 0);
+  EXPECT_GT(got_new, 0);
+  std::printf("%d cuts, save %ld us: %d kept the old file, %d got the new one\n", trials,
+              static_cast<long>(save_us), kept_old, got_new);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The order of a save as the kernel sees it: the new content is synced before the rename puts
+// it in place, and the folder holding the name is synced after it, so that neither the content
+// nor the new name can be lost to a power cut once Save has returned.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/durability/process.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using velstora::testing::HaveProgram;
+using velstora::testing::PatternBytes;
+using velstora::testing::RunProgram;
+using velstora::testing::TempDir;
+using velstora::testing::WriteBytes;
+namespace fs = std::filesystem;
+
+struct Call {
+  std::string name;
+  std::vector<std::string> paths;  // the quoted arguments, in order
+  std::string args;
+  long result = -1;
+};
+
+// One line of strace output: "PID name(args) = result". Lines of other shapes are skipped.
+bool ParseLine(const std::string& line, Call& call) {
+  std::size_t at = line.find_first_not_of("0123456789 ");
+  const std::size_t open = line.find('(', at);
+  const std::size_t equals = line.rfind(" = ");
+  const std::size_t close = equals == std::string::npos ? equals : line.rfind(')', equals);
+  if (at == std::string::npos || open == std::string::npos || close == std::string::npos ||
+      close < open)
+    return false;
+  call.name = line.substr(at, open - at);
+  call.args = line.substr(open + 1, close - open - 1);
+  char* end = nullptr;
+  const char* result = line.c_str() + equals + 3;
+  call.result = std::strtol(result, &end, 10);
+  if (end == result) return false;
+  for (std::size_t i = 0; i < call.args.size(); ++i) {
+    if (call.args[i] != '"') continue;
+    std::string text;
+    for (++i; i < call.args.size() && call.args[i] != '"'; ++i) {
+      if (call.args[i] == '\\' && i + 1 < call.args.size()) ++i;
+      text += call.args[i];
+    }
+    call.paths.push_back(std::move(text));
+  }
+  return true;
+}
+
+std::vector<Call> ParseTrace(const std::string& file) {
+  std::vector<Call> calls;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (Call call; ParseLine(line, call)) calls.push_back(std::move(call));
+  return calls;
+}
+
+// What an open file descriptor stands for, as far as the trace tells.
+struct OpenFile {
+  std::string path;  // the folder, for O_TMPFILE and O_DIRECTORY
+  bool unnamed = false;
+  bool folder = false;
+  std::string linked_as;  // the name an unnamed file was given by linkat
+};
+
+struct Order {
+  int data_synced = -1;    // index of the sync of the temporary file's content
+  int renamed = -1;        // index of the rename over the target
+  int folder_synced = -1;  // index of the first sync of the target's folder after the rename
+  std::string temp;
+};
+
+std::string Normal(const std::string& path) {
+  return fs::path(path).lexically_normal().string();
+}
+
+Order ReadOrder(const std::vector<Call>& calls, const std::string& target) {
+  const std::string folder = Normal(fs::path(target).parent_path().string());
+  Order order;
+  std::vector<OpenFile> files;
+  std::map<long, std::size_t> fds;                 // descriptor -> its file now
+  std::vector<std::pair<int, std::size_t>> syncs;  // call index, file synced
+  for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+    const Call& c = calls[i];
+    if (c.result < 0) continue;
+    if (c.name == "openat" && !c.paths.empty()) {
+      fds[c.result] = files.size();
+      files.push_back({Normal(c.paths[0]),
+                       c.args.find("O_TMPFILE") != std::string::npos,
+                       c.args.find("O_DIRECTORY") != std::string::npos,
+                       {}});
+    } else if ((c.name == "fsync" || c.name == "fdatasync")) {
+      const auto it = fds.find(std::stol(c.args));
+      if (it != fds.end()) syncs.emplace_back(i, it->second);
+    } else if (c.name == "linkat" && c.paths.size() == 2 &&
+               c.paths[0].starts_with("/proc/self/fd/")) {
+      const auto it = fds.find(std::stol(c.paths[0].substr(14)));
+      if (it != fds.end()) files[it->second].linked_as = Normal(c.paths[1]);
+    } else if (c.name.starts_with("rename") && c.paths.size() == 2 &&
+               Normal(c.paths[1]) == target) {
+      order.renamed = i;
+      order.temp = Normal(c.paths[0]);
+    }
+  }
+  for (const auto& [at, id] : syncs) {
+    const OpenFile& file = files[id];
+    // An unnamed file gets its name only after its content is synced.
+    const bool is_temp =
+        file.unnamed ? file.linked_as == order.temp : !file.folder && file.path == order.temp;
+    if (is_temp && at < order.renamed) order.data_synced = at;
+    if (file.folder && file.path == folder && at > order.renamed && order.folder_synced < 0)
+      order.folder_synced = at;
+  }
+  return order;
+}
+
+struct Case {
+  const char* what;
+  bool existing;
+  bool through_link;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class SyncOrder : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SyncOrder, ContentSyncedThenRenamedThenFolderSynced) {
+  if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const auto probe = RunProgram({"strace", "-o", dir / "probe", "true"});
+  if (probe.status != 0)
+    GTEST_SKIP() << "cannot trace here (ptrace not permitted?): " << probe.output;
+
+  fs::create_directory(dir / "data");
+  fs::create_directory(dir / "links");
+  const std::string target = dir / "data/KOUKAI2.DAT";
+  std::string name = target;
+  if (GetParam().existing) WriteBytes(target, PatternBytes(4096, 1));
+  if (GetParam().through_link) {
+    name = dir / "links/KOUKAI2.DAT";
+    fs::create_symlink("../data/KOUKAI2.DAT", name);
+  }
+
+  const std::string trace = dir / "trace";
+  const auto run = RunProgram({"strace", "-f", "-s", "4096", "-o", trace, "-e",
+                               "trace=fsync,fdatasync,rename,renameat,renameat2,linkat,openat",
+                               VELSTORA_SAVE_HELPER, name, "4096", "7"},
+                              // LeakSanitizer cannot run under a tracer.
+                              {"ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(velstora::testing::ReadBytes(target), PatternBytes(4096, 7));
+
+  // The rename names the real file, not the link, and the folder synced is the real file's.
+  const Order order = ReadOrder(ParseTrace(trace), target);
+  std::ifstream raw(trace);
+  const std::string text{std::istreambuf_iterator<char>(raw), {}};
+  ASSERT_GE(order.renamed, 0) << "no rename over " << target << "\n" << text;
+  EXPECT_EQ(fs::path(order.temp).parent_path(), fs::path(target).parent_path()) << text;
+  EXPECT_GE(order.data_synced, 0) << "content not synced before the rename\n" << text;
+  EXPECT_GT(order.folder_synced, order.renamed) << "folder not synced after the rename\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SyncOrder,
+                         ::testing::Values(Case{"OverAFile", true, false},
+                                           Case{"NewFile", false, false},
+                                           Case{"ThroughALinkToAnotherFolder", true, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
