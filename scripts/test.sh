@@ -23,3 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Every parser of outside input: committed corpora replayed, then a short bounded fuzzing run.
 bash scripts/fuzz.sh 30
+
+# The windows and the program once more under ASan and UBSan, then the program under valgrind.
+bash scripts/sanitize.sh
+bash scripts/leakcheck.sh
