@@ -2,9 +2,6 @@
 // model of a byte vector: bytes outside read as 0, a write at a negative position writes
 // nothing, a write at or after the end grows the image (zero-filling any gap), and a write that
 // would take the image past a signed 32-bit size fails with the out-of-memory text.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,15 +38,7 @@ void RemoveFolder() {
 }
 
 void WriteFile(const std::string& bytes) {
-  const int fd = ::open(g_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) std::abort();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  velstora::fuzz::WriteWholeFile(g_file, bytes);
 }
 
 // Offset + index as a signed 32-bit sum that wraps.

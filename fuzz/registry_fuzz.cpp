@@ -2,9 +2,6 @@
 // ERegistryException may come out, a parsed store written back reads back the same, every key
 // the reader kept can be opened and its values read as the store says, and a write keeps every
 // other key and value.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/input.h"
 #include "platform/registry.h"
 
 namespace {
@@ -34,15 +32,7 @@ void RemoveFolder() {
 }
 
 void WriteStore(std::string_view bytes) {
-  const int fd = ::open(g_store.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) std::abort();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  velstora::fuzz::WriteWholeFile(g_store, bytes);
 }
 
 std::string ReadStore() {
