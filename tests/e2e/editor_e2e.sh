@@ -65,13 +65,7 @@ e2e_assert_eq "$x,$y" "438,321" "window position"
 e2e_assert_eq "${w}x$h" "401x311" "window client size"
 
 # Read the save through the file dialog: type the full path into its name field.
-e2e_click "$main" "$read_x" "$read_y"
-e2e_wait_new_window "$main"
-dialog=$E2E_WID
-e2e_focus "$dialog"
-e2e_type "$save_dir/KOUKAI2.DAT"
-e2e_key Return
-e2e_wait_window_gone "$dialog"
+e2e_read_through_dialog "$main" "$read_x" "$read_y" "$save_dir/KOUKAI2.DAT"
 
 # Slot 3, first character: two values, one of them past a byte.
 choose_slot 3

@@ -211,3 +211,16 @@ e2e__new_window() {
 e2e_wait_new_window() {
   e2e_poll e2e__new_window "$@" || e2e_fail "no new window after ${E2E_TIMEOUT}s"
 }
+
+# Reads a save as a player does: clicks the read button at X Y of WINDOW, types the full PATH into
+# the file dialog's name field, presses Enter and waits for the dialog to go.
+e2e_read_through_dialog() {
+  local window=$1 x=$2 y=$3 path=$4 dialog
+  e2e_click "$window" "$x" "$y"
+  e2e_wait_new_window "$window"
+  dialog=$E2E_WID
+  e2e_focus "$dialog"
+  e2e_type "$path"
+  e2e_key Return
+  e2e_wait_window_gone "$dialog"
+}

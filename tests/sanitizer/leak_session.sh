@@ -51,13 +51,7 @@ e2e_wait_window '^エディット画面$'
 main=$E2E_WID
 session_idle
 
-e2e_click "$main" "${read_xy[@]}"
-e2e_wait_new_window "$main"
-dialog=$E2E_WID
-e2e_focus "$dialog"
-e2e_type "$save_dir/KOUKAI2.DAT"
-e2e_key Return
-e2e_wait_window_gone "$dialog"
+e2e_read_through_dialog "$main" "${read_xy[@]}" "$save_dir/KOUKAI2.DAT"
 session_idle
 
 e2e_click "$main" "${about_xy[@]}"
