@@ -5,10 +5,11 @@
 #include <string>
 
 #include "components/zebfileio.h"
+#include "editor/savelayout.h"
 #include "platform/sysutils.h"
 
 // The texts of Edit1 ... Edit9, in that order.
-using SheetTexts = std::array<std::string, 9>;
+using SheetTexts = std::array<std::string, FieldCount>;
 
 // Fills texts from the record's attribute bytes (signed decimal). No record: nothing changes.
 void ShowRecord(TZebFileDump& image, int32_t character, int32_t slot, SheetTexts& texts);

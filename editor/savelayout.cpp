@@ -17,17 +17,21 @@ std::optional<int32_t> RecordBase(int32_t character, int32_t slot) {
 }
 
 // Byte 7 of a record has no field: it is never read or written.
-const std::array<SheetField, 9> SheetFields = {{
-    {"統制率", 0},
-    {"航海術", 1},
-    {"知識", 2},
-    {"直感", 3},
-    {"勇気", 4},
-    {"剣技", 5},
-    {"魅力", 6},
-    {"航海ﾚﾍﾞﾙ", 8},
-    {"戦術ﾚﾍﾞﾙ", 9},
+const std::array<SheetField, FieldCount> SheetFields = {{
+    {"統制率", "leadership", 0},
+    {"航海術", "seamanship", 1},
+    {"知識", "knowledge", 2},
+    {"直感", "intuition", 3},
+    {"勇気", "courage", 4},
+    {"剣技", "swordplay", 5},
+    {"魅力", "charm", 6},
+    {"航海ﾚﾍﾞﾙ", "navigation-level", 8},
+    {"戦術ﾚﾍﾞﾙ", "battle-level", 9},
 }};
+
+const int64_t MinimumSaveSize = int64_t{FirstRecord} + RecordStride * (CharacterCount - 1) +
+                                int64_t{SlotStride} * (SlotCount - 1) +
+                                SheetFields.back().AttributeIndex + 1;
 
 const std::array<const char*, CharacterCount> CharacterCaptions = {
     "ジョアン", "カタリーナ", "オットー", "エルネスト", "ピエトロ", "アル",

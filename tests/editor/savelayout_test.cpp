@@ -66,3 +66,8 @@ TEST(CharacterCaptions, TabCaptionsInCharacterOrder) {
 }
 
 }  // namespace
+
+TEST(SaveLayout, MinimumSaveSizeReachesPastTheLastAttribute) {
+  EXPECT_EQ(MinimumSaveSize, 306607 + 9 + 1);
+  EXPECT_EQ(SheetFields.size(), FieldCount);
+}

@@ -1,0 +1,65 @@
+#include "platform/fileidentity.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/support/tempdir.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(FileIdentity, ChangesWhenTheFileOrTheNameChanges) {
+  velstora::testing::TempDir dir;
+  const std::string name = (dir / "KOUKAI2.DAT");
+  Write(name, "abcdef");
+  const auto before = velstora::IdentifyFile(name);
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(before->Size, 6);
+  EXPECT_EQ(velstora::IdentifyFile(name), before);
+
+  // Same size, same time stamp put back: only the content hash tells.
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  Write(name, "abcdeX");
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  const auto rewritten = velstora::IdentifyFile(name);
+  ASSERT_TRUE(rewritten.has_value());
+  EXPECT_NE(rewritten->ContentHash, before->ContentHash);
+  EXPECT_NE(rewritten, before);
+
+  // Another file with the same bytes swapped in under the name: another inode.
+  const std::string other = (dir / "other");
+  Write(other, "abcdeX");
+  ASSERT_EQ(::unlink(name.c_str()), 0);
+  ASSERT_EQ(::symlink(other.c_str(), name.c_str()), 0);
+  const auto swapped = velstora::IdentifyFile(name);
+  ASSERT_TRUE(swapped.has_value());
+  EXPECT_EQ(swapped->ContentHash, rewritten->ContentHash);
+  EXPECT_NE(swapped->Inode, rewritten->Inode);
+}
+
+TEST(FileIdentity, NoIdentityForWhatIsNotARegularFile) {
+  velstora::testing::TempDir dir;
+  EXPECT_FALSE(velstora::IdentifyFile((dir / "missing")).has_value());
+  EXPECT_FALSE(velstora::IdentifyFile(dir.path().string()).has_value());
+  const std::string fifo = (dir / "fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(velstora::IdentifyFile(fifo).has_value());
+}
+
+TEST(FileIdentity, HashOfBlocksEqualsHashOfTheWhole) {
+  const std::string text = "KOUKAI2";
+  EXPECT_EQ(velstora::HashBytes(text.data() + 3, 4, velstora::HashBytes(text.data(), 3)),
+            velstora::HashBytes(text.data(), text.size()));
+}
+
+}  // namespace
