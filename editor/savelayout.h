@@ -29,3 +29,7 @@ extern const int64_t MinimumSaveSize;
 
 // The tab captions in character order.
 extern const std::array<const char*, CharacterCount> CharacterCaptions;
+
+// The refusal of a file that ends before the last record; "%s" stands for the file's name.
+inline constexpr const char* TooShortForSaveText =
+    "ﾌｧｲﾙ %s は短すぎるため、セーブデータとして読み込めません。";
