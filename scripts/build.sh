@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds the tree in build/ (warnings are errors).
+# Configures and builds build/ from the default preset (warnings are errors): the program, the
+# tests and the benchmarks.
+# `build.sh run` builds the program alone: it configures build/ from the run preset, which needs
+# no test packages, unless build/ is configured already, whose settings (tests on) it keeps.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON
-cmake --build build
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
+preset=${1:-default}
+if [ "$preset" = run ] && [ -f build/CMakeCache.txt ]; then
+  cmake --build build --target velstora
+  exit 0
+fi
+cmake --preset "$preset"
+cmake --build --preset "$preset"

@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang-14 in build-fuzz/, replays each committed
-# corpus, then fuzzes every target for a bounded time, all targets side by side.
+# Builds the libFuzzer targets of fuzz/ with clang-14 in build-fuzz/ (the fuzz preset), replays
+# each committed corpus, then fuzzes every target for a bounded time, all side by side.
 # Usage: scripts/fuzz.sh [seconds per target, default 30] [target ...]
 # Exits non-zero when any target finds something; the input is kept in build-fuzz/artifacts/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 case $seconds in '' | *[!0-9]*) echo "fuzz.sh: seconds must be a whole number" >&2; exit 2 ;; esac
 
-cxx=${FUZZ_CXX:-clang++-14}
-if ! command -v "$cxx" >/dev/null; then
-  echo "fuzz.sh: $cxx not found (packages clang-14 and libclang-rt-14-dev)" >&2
+if ! command -v clang++-14 >/dev/null; then
+  echo "fuzz.sh: clang++-14 not found (packages clang-14 and libclang-rt-14-dev)" >&2
   exit 2
 fi
 
-cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
-cmake --build build-fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -4,15 +4,16 @@
 # or a memory error in velstora's own code. Leaks of Qt, fontconfig and the X libraries are
 # suppressed in tests/sanitizer/valgrind.supp. Takes a few minutes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
+root=$VELSTORA_ROOT
 command -v valgrind >/dev/null || { echo "leakcheck: valgrind is not installed" >&2; exit 1; }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
-cmake --build build --target velstora
+cmake --preset default >/dev/null
+cmake --build --preset default --target velstora
 
 logs=$(mktemp -d /tmp/velstora-leakcheck.XXXXXX)
-trap 'rm -rf "$logs"' EXIT
+velstora_on_exit 'rm -rf "$logs"'
 status=0
 # Forked children (libdbus starting its helper) are not ours to check.
 bash tests/sanitizer/leak_session.sh valgrind --tool=memcheck --leak-check=full \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the editor.
+# Sets up what building and running need, builds the program alone and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh run
+bash scripts/build.sh run
 exec ./build/velstora

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs what velstora needs to build, run and test, with apt; does nothing when all is there.
+# Installs with apt what velstora needs; does nothing when all is there already.
+#   setup.sh run    what building and running the program need
+#   setup.sh test   that, and what the tests, the sanitizers, fuzzing and the package need
 set -euo pipefail
 
-packages=(
+run_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick libxcb1-dev
   strace util-linux e2fsprogs valgrind
   clang-14 libclang-rt-14-dev
+  dpkg-dev lintian
 )
+
+case ${1:-test} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,5 +32,6 @@ done
 echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# The package lists first: a fresh machine has none, or old ones.
 "${sudo[@]}" apt-get update
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"

@@ -1,29 +1,27 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then the core tests once more under ASan and UBSan.
+# Sets up, builds and runs every test: all labels in build/ (core, durability, gui, e2e), all of
+# them again under ASan and UBSan (build-sanitize/), the fuzzing corpora and a short fuzzing run
+# (build-fuzz/), the program under valgrind, and the Debian package built, checked by lintian,
+# installed into a scratch folder and started there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+velstora_runtime_dir
 
-# The single-instance lock lives in the runtime folder; make a private one when there is none.
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ] || [ ! -w "$XDG_RUNTIME_DIR" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d)
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-fi
-
+velstora_log "Build and every test (build/)"
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --preset default -j "$VELSTORA_JOBS"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELSTORA_SANITIZE=ON \
-  -DVELSTORA_GUI=OFF -DVELSTORA_BENCH=OFF -DVELSTORA_WERROR=ON
-cmake --build build-asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -L core --output-on-failure -j "$(nproc)"
+velstora_log "Every test under the sanitizers (build-sanitize/)"
+bash scripts/sanitize.sh
 
-# Every parser of outside input: committed corpora replayed, then a short bounded fuzzing run.
+velstora_log "Fuzzing (build-fuzz/)"
 bash scripts/fuzz.sh 30
 
-# The windows and the program once more under ASan and UBSan, then the program under valgrind.
-bash scripts/sanitize.sh
+velstora_log "The program under valgrind"
 bash scripts/leakcheck.sh
+
+velstora_log "The Debian package (build-package/)"
+bash scripts/package.sh --check
