@@ -4,21 +4,17 @@
 set(VELSTORA_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/velstora)
 
 # What Debian expects of every package: the copyright file, and the changelog and the manual
-# pages compressed with gzip at its best, without a time stamp.
+# page compressed with gzip at its best, without a time stamp. Compressed when configuring, so
+# that installing needs no build step of its own.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(gzipped ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${gzipped})
-foreach(pair changelog:changelog.gz velstora.1:velstora.1.gz)
-  string(REPLACE ":" ";" pair ${pair})
-  list(GET pair 0 source)
-  list(GET pair 1 target)
-  add_custom_command(OUTPUT ${gzipped}/${target}
-    COMMAND ${GZIP_PROGRAM} -9n -c ${packaging}/${source} > ${gzipped}/${target}
-    DEPENDS ${packaging}/${source} VERBATIM)
-  list(APPEND gzipped_files ${gzipped}/${target})
+foreach(name changelog velstora.1)
+  execute_process(COMMAND ${GZIP_PROGRAM} -9n -c ${packaging}/${name}
+                  OUTPUT_FILE ${gzipped}/${name}.gz COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${name})
 endforeach()
-add_custom_target(velstora_packaging_files ALL DEPENDS ${gzipped_files})
 
 install(FILES ${packaging}/copyright ${gzipped}/changelog.gz DESTINATION ${VELSTORA_DOCDIR})
 install(FILES ${gzipped}/velstora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
