@@ -155,17 +155,16 @@ e2e_focus() {
   e2e_poll e2e__focused "$1" || e2e_fail "window $1 does not take the focus"
 }
 
-# Types text into the focused window, a key at a time, as a user does.
-e2e_type() { xdotool type --delay 30 -- "$1"; sleep 0.2; }
+# Types text into the focused window, a key at a time, as a user does. Nothing here waits for
+# the program: the caller waits on what the screen shows next.
+e2e_type() { xdotool type --delay 30 -- "$1"; }
 
 # Presses keys by their X names: e2e_key Return, e2e_key ctrl+a.
-e2e_key() { xdotool key --delay 50 -- "$@"; sleep 0.2; }
+e2e_key() { xdotool key --delay 50 -- "$@"; }
 
-# Clicks with the left button at x, y inside the window.
-e2e_click() {
-  xdotool mousemove --window "$1" "$2" "$3" && sleep 0.1 && xdotool click 1
-  sleep 0.3
-}
+# Clicks with the left button at x, y inside the window. One xdotool call, so the pointer is
+# there before the button goes down.
+e2e_click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 # Prints "x y width height" of the window on the screen.
 e2e_geometry() {
@@ -180,14 +179,135 @@ e2e_screenshot() {
   import -window "$wid" "$file" 2>>"$E2E_TMP/import.log" || e2e_fail "no screenshot of $wid"
 }
 
-# Fails unless the picture shows something: more than a handful of colours and some contrast.
-e2e_assert_not_blank() {
+# Whether the picture shows something: more than a handful of colours and some contrast.
+e2e__not_blank() {
   local colours spread
-  colours=$(identify -format '%k' "$1") || e2e_fail "cannot read $1"
-  spread=$(identify -format '%[fx:int(1000*standard_deviation)]' "$1")
-  if [ "$colours" -lt 8 ] || [ "$spread" -lt 20 ]; then
-    e2e_fail "picture $1 looks blank ($colours colours, spread $spread/1000)"
+  colours=$(identify -format '%k' "$1") || return 1
+  spread=$(identify -format '%[fx:int(1000*standard_deviation)]' "$1") || return 1
+  E2E_BLANK_WHY="$colours colours, spread $spread/1000"
+  [ "$colours" -ge 8 ] && [ "$spread" -ge 20 ]
+}
+
+# Fails unless the picture shows something.
+e2e_assert_not_blank() {
+  e2e__not_blank "$1" || e2e_fail "picture $1 looks blank (${E2E_BLANK_WHY:-unreadable})"
+}
+
+# What the program's windows look like here (Qt's Fusion style, its default palette): the
+# background of selected text.
+E2E_SELECTION_COLOUR='#308CC6'
+
+# The number of pixels of that colour (within a few percent) in the region WxH+X+Y of a picture.
+e2e_count_colour() {
+  convert "$1" -crop "$2" +repage -fuzz 6% -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:int(mean*w*h+0.5)]' info: 2>>"$E2E_TMP/import.log"
+}
+
+# The number of pixels in which two pictures of one size differ.
+e2e_differing() {
+  compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
+}
+
+# Saves the region WxH+X+Y of a window, with the region IGNORE (WxH+X+Y, optional: a box whose
+# text cursor blinks) painted black.
+e2e_region_shot() {
+  local wid=$1 region=$2 file=$3 ignore=${4:-} w h x y
+  e2e_screenshot "$file.whole.png" "$wid"
+  if [ -n "$ignore" ]; then
+    IFS='x+' read -r w h x y <<<"$ignore"
+    convert "$file.whole.png" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
+      "$file.whole.png"
   fi
+  convert "$file.whole.png" -crop "$region" +repage "$file"
+}
+
+e2e__colour_at_least() {
+  e2e_screenshot "$E2E_TMP/colour.png" "$1"
+  [ "$(e2e_count_colour "$E2E_TMP/colour.png" "$2" "$3")" -ge "$4" ]
+}
+e2e__colour_at_most() {
+  e2e_screenshot "$E2E_TMP/colour.png" "$1"
+  [ "$(e2e_count_colour "$E2E_TMP/colour.png" "$2" "$3")" -le "$4" ]
+}
+
+# Waits until the region of the window shows at least N pixels of the colour; fails with WHAT.
+e2e_wait_colour() { # wid region colour n what
+  e2e_poll e2e__colour_at_least "$1" "$2" "$3" "$4" || e2e_fail "$5 (after ${E2E_TIMEOUT}s)"
+}
+# Waits until the region of the window shows at most N pixels of the colour; fails with WHAT.
+e2e_wait_colour_gone() { # wid region colour n what
+  e2e_poll e2e__colour_at_most "$1" "$2" "$3" "$4" || e2e_fail "$5 (after ${E2E_TIMEOUT}s)"
+}
+
+e2e__region_changed() { # wid region before ignore
+  local now="$E2E_TMP/region-now.png" last="$E2E_TMP/region-last.png"
+  e2e_region_shot "$1" "$2" "$now" "$4"
+  # Changed from the picture taken before, and the same as the previous look: fully drawn.
+  if [ "$(e2e_differing "$now" "$3")" -gt "$E2E_CHANGE" ] && [ -f "$last" ] &&
+    [ "$(e2e_differing "$now" "$last")" -eq 0 ]; then
+    return 0
+  fi
+  mv "$now" "$last"
+  return 1
+}
+# More pixels than a text cursor or a focus frame: another text or record is shown.
+E2E_CHANGE=${E2E_CHANGE:-60}
+
+# Waits until the region of the window differs from the picture BEFORE (taken with
+# e2e_region_shot and the same IGNORE) and has stopped changing; fails with WHAT.
+e2e_wait_region_change() { # wid region before ignore what
+  rm -f "$E2E_TMP/region-last.png"
+  e2e_poll e2e__region_changed "$1" "$2" "$3" "$4" || e2e_fail "$5 (after ${E2E_TIMEOUT}s)"
+}
+
+# Replaces the text of a box as a user does: clicks it at X Y of WINDOW, selects all, types. The
+# keys are typed only once the box's REGION (WxH+X+Y) shows selected text, so it has the focus;
+# the text is in once the selection is gone. A box that holds no text cannot show this.
+e2e_enter_text() { # window x y region text
+  e2e_click "$1" "$2" "$3"
+  e2e_key ctrl+a
+  e2e_wait_colour "$1" "$4" "$E2E_SELECTION_COLOUR" 30 \
+    "the box at $4 shows no selected text: it did not take the focus"
+  e2e_type "$5"
+  e2e_wait_colour_gone "$1" "$4" "$E2E_SELECTION_COLOUR" 5 \
+    "the box at $4 still shows its old text selected: the typing did not reach it"
+}
+
+# Clicks at X Y of WINDOW and waits until its REGION shows something else, fully drawn; IGNORE is
+# a region left out of the comparison (a box whose text cursor blinks), WHAT names the change.
+e2e_click_to_change() { # window x y region ignore what
+  e2e_region_shot "$1" "$4" "$E2E_TMP/change-before.png" "$5"
+  e2e_click "$1" "$2" "$3"
+  e2e_wait_region_change "$1" "$4" "$E2E_TMP/change-before.png" "$5" "$6"
+}
+
+e2e__region_moved() { # wid region before
+  e2e_region_shot "$1" "$2" "$E2E_TMP/moved-now.png"
+  [ "$(e2e_differing "$E2E_TMP/moved-now.png" "$3")" -gt "$E2E_CHANGE" ]
+}
+# Waits until the region of a window that keeps changing (a moving picture) differs from the
+# picture BEFORE, and leaves the picture of that moment in FILE; fails with WHAT.
+e2e_wait_region_moved() { # wid region before file what
+  e2e_poll e2e__region_moved "$1" "$2" "$3" || e2e_fail "$5 (after ${E2E_TIMEOUT}s)"
+  mv "$E2E_TMP/moved-now.png" "$4"
+}
+
+e2e__painted() {
+  local now="$E2E_TMP/painted-now.png" last="$E2E_TMP/painted-last.png"
+  e2e_screenshot "$now" "$1"
+  # A blinking text cursor is all that may differ.
+  if [ -f "$last" ] && [ "$(e2e_differing "$now" "$last")" -le 30 ] && e2e__not_blank "$now"; then
+    return 0
+  fi
+  mv "$now" "$last"
+  return 1
+}
+# Waits until the window shows something and two pictures in a row are the same: the program
+# has drawn it and is ready for input.
+e2e_wait_painted() {
+  rm -f "$E2E_TMP/painted-last.png"
+  e2e_poll e2e__painted "$1" ||
+    e2e_fail "window $1 is not drawn after ${E2E_TIMEOUT}s ($E2E_BLANK_WHY; $(xwininfo -id "$1" 2>&1 | grep -E "Map State|Width|Height|Absolute" | tr -s " \n" " "))"
 }
 
 # Fails with the message unless the two values are equal.
@@ -213,14 +333,32 @@ e2e_wait_new_window() {
 }
 
 # Reads a save as a player does: clicks the read button at X Y of WINDOW, types the full PATH into
-# the file dialog's name field, presses Enter and waits for the dialog to go.
+# the file dialog's name field, presses Enter and waits for the dialog to go. With a REGION of
+# the window that shows the file's name once read (the status bar), waits for that too.
 e2e_read_through_dialog() {
-  local window=$1 x=$2 y=$3 path=$4 dialog
+  local window=$1 x=$2 y=$3 path=$4 shown=${5:-} dialog
+  [ -n "$shown" ] && e2e_region_shot "$window" "$shown" "$E2E_TMP/read-before.png"
   e2e_click "$window" "$x" "$y"
   e2e_wait_new_window "$window"
   dialog=$E2E_WID
+  e2e_wait_painted "$dialog"
   e2e_focus "$dialog"
   e2e_type "$path"
   e2e_key Return
   e2e_wait_window_gone "$dialog"
+  if [ -n "$shown" ]; then
+    e2e_wait_region_change "$window" "$shown" "$E2E_TMP/read-before.png" "" \
+      "the window does not show the file read"
+  fi
+}
+
+# Answers the message box or question WINDOW with Return (OK, or the default button) once it is
+# on top, drawn and has the keyboard, and waits until it is gone. A box under others of the same
+# place is drawn only once it is raised.
+e2e_answer() {
+  xdotool windowraise "$1"
+  e2e_wait_painted "$1"
+  e2e_focus "$1"
+  e2e_key Return
+  e2e_wait_window_gone "$1"
 }

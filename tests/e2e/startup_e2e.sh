@@ -20,14 +20,11 @@ wait_window_of() {
   e2e_poll window_of__found "$1" "$2" || e2e_fail "process $1 shows no window /$2/"
 }
 running() { kill -0 "$1" 2>/dev/null; }
-answer() { # presses Return in the window: OK, or the default Yes
-  e2e_focus "$1"
-  e2e_key Return
-}
 quit_editor() { # pid editor-window: 作業終了, answered Yes, ends with 0
+  e2e_wait_painted "$2"
   e2e_click "$2" "$quit_x" "$quit_y"
   wait_window_of "$1" '^終了$'
-  answer "$E2E_WID"
+  e2e_answer "$E2E_WID"
   e2e_wait_exit "$1"
   e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code after quitting"
 }
@@ -42,9 +39,10 @@ e2e_start "$binary"
 second=$E2E_APP_PID
 wait_window_of "$second" '^velstora$'
 box=$E2E_WID
-sleep 0.5
+# Drawn and waiting for its answer: whatever else the refused copy shows is shown by now.
+e2e_wait_painted "$box"
 e2e_assert_eq "$(windows_of "$second" '.' | wc -l)" 1 "windows of the refused copy"
-answer "$box"
+e2e_answer "$box"
 e2e_wait_exit "$second"
 e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the refused copy"
 running "$first" || e2e_fail "the first copy ended with the second"
@@ -104,7 +102,7 @@ e2e_poll count_windows || true
 e2e_assert_eq "${#winners[@]}" 1 "copies running the editor"
 e2e_assert_eq "${#boxes[@]}" 19 "copies showing the refusal"
 
-for b in "${boxes[@]}"; do answer "$b"; done
+for b in "${boxes[@]}"; do e2e_answer "$b"; done
 for p in "${copies[@]}"; do
   [ "$p" = "${winners[0]}" ] && continue
   e2e_wait_exit "$p"
