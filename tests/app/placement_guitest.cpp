@@ -7,7 +7,6 @@
 #include <QScreen>
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,25 +23,6 @@ using velstora::testing::WriteBytes;
 
 const std::string kKey = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
 const std::string kSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n";
-
-// One application for the whole program, with a runtime folder of its own; it goes before main
-// returns, while Qt can still take it down.
-class AppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  TempDir runtime_;
-  int argc_ = 1;
-  char name_[18] = "placement_guitest";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] const auto* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // A window designed as the editor window is: Left 438, Top 321, client 401 x 311.
 class Window : public TForm {
