@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "widgets/bevel.h"
 #include "widgets/edit.h"
 #include "widgets/errorreport.h"
+#include "widgets/groupbox.h"
 #include "widgets/helpviewer.h"
 #include "widgets/msgbox.h"
 #include "widgets/opendialog.h"
@@ -133,7 +133,7 @@ void TForm1::CreateControls() {
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
 
-  GroupBox1 = new QGroupBox(Q("ステータス"), this);
+  GroupBox1 = new TGroupBox(Q("ステータス"), this);
   GroupBox1->setGeometry(6, 51, 385, 238);
   GroupBox1->setFont(GothicFont(15));
   SetTextColour(GroupBox1, Qt::black);

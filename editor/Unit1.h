@@ -14,7 +14,7 @@
 #include "widgets/edit.h"
 #include "widgets/form.h"
 
-class QGroupBox;
+class TGroupBox;
 class QLabel;
 
 class QPushButton;
@@ -36,7 +36,7 @@ class TForm1 : public TForm {
 
   std::unique_ptr<TZebFileDump> ZebFileDump1;
   std::unique_ptr<TZebBackUpFile> ZebBackUpFile1;
-  QGroupBox* GroupBox1;
+  TGroupBox* GroupBox1;
   QPushButton* Button1;
   QPushButton* Button2;
   QPushButton* Button3;
