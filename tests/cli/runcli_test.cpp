@@ -176,6 +176,18 @@ TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
   }
 }
 
+// As in the window, a backup that cannot be made does not stop the write; here it is said.
+TEST_F(CliTest, SetWritesEvenWhenTheBackupFailsAndSaysSo) {
+  // A file named as its own backup: the copy onto itself is refused.
+  WriteBytes(backup, original);
+  const Result r = RunCliWith({"set", backup, "--slot", "1", "--character", "1", "charm=9"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "バックアップ処理でエラーが発生しました。\n" + kWritten + "\n");
+  Bytes expected = original;
+  expected[At(0, 0, 6)] = 9;
+  EXPECT_EQ(ReadBytes(backup), expected);
+}
+
 struct BadCase {
   std::vector<std::string> args;  // "FILE" stands for the save, "SHORT" for a short file
   std::string message;            // a line of standard error
