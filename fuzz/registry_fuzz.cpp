@@ -1,6 +1,7 @@
 // The registry store's format over any bytes, in memory: what Parse keeps, written back, reads
 // back the same and is written the same; every key and value it read can be found and holds data
-// of a form the readers take; and a write, in memory as TRegistry makes it, keeps every other key,
+// of a form the readers take; reading one key alone gives what the whole store holds for it; and
+// a write, in memory as TRegistry makes it, keeps every other key,
 // value and unreadable line.
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,22 @@ void CheckKey(const RegStore& store, const RegStore::Key& key) {
   }
 }
 
+// What ParseKey gives for path is what the whole store holds for it.
+void CheckOneKey(std::string_view bytes, const RegStore& whole, const std::string& path) {
+  const RegStore one = RegStore::ParseKey(bytes, path);
+  if (one.KeyExists(path) != whole.KeyExists(path)) Fail("a key read alone exists otherwise", path);
+  const RegStore::Key* all = nullptr;
+  for (const RegStore::Key& key : whole.Keys())
+    if (velstora::FoldedEqual(key.Path, path)) all = &key;
+  const RegStore::Key* alone = nullptr;
+  for (const RegStore::Key& key : one.Keys())
+    if (velstora::FoldedEqual(key.Path, path)) alone = &key;
+  if ((all == nullptr) != (alone == nullptr))
+    Fail("a key read alone has a section otherwise", path);
+  if (all != nullptr && all->Values != alone->Values)
+    Fail("a key read alone holds otherwise", path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -54,6 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const RegStore parsed = RegStore::Parse(bytes);
   CheckRoundTrip(parsed, "a written store reads back otherwise");
   for (const RegStore::Key& key : parsed.Keys()) CheckKey(parsed, key);
+
+  // A reader of one key sees what the whole store holds for it: each key the store kept, the
+  // keys above it, and the placement key.
+  std::size_t checked = 0;
+  for (const RegStore::Key& key : parsed.Keys()) {
+    if (++checked > 16) break;
+    CheckOneKey(bytes, parsed, key.Path);
+    const std::size_t slash = key.Path.rfind('\\');
+    if (slash != std::string::npos) CheckOneKey(bytes, parsed, key.Path.substr(0, slash));
+  }
+  CheckOneKey(bytes, parsed, "hkey_local_machine\\software\\zeb\\velstora\\unit1");
 
   // The writes the windows make: into the placement key, a dword and a string taken from the
   // input, under a name in other case. Everything else stays as it was.

@@ -10,17 +10,6 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr char kDigits[] = "0123456789abcdef";
 
-char Fold(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Case folding as far as ASCII goes; other bytes compare as they are.
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Fold(c);
-  return out;
-}
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -39,7 +28,7 @@ bool IsControl(char c) {
 bool StartsWithFolded(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (Fold(text[i]) != Fold(prefix[i])) return false;
+    if (FoldAscii(text[i]) != FoldAscii(prefix[i])) return false;
   return true;
 }
 
@@ -148,6 +137,115 @@ class LineReader {
   std::size_t FAt = 0;
 };
 
+// The entries of a store text after its header, as every reader of the store takes them: a
+// section line, a comment, or a value line joined over its continuation lines.
+class EntryReader {
+ public:
+  enum Kind { kSection, kComment, kValue };
+
+  // Not Valid() when the text does not start with the header, after a byte-order mark and
+  // empty lines.
+  explicit EntryReader(std::string_view text) : FLines(Unmarked(text)) {
+    std::optional<std::string_view> line;
+    while ((line = FLines.Next()) && TrimBlanks(*line).empty()) {
+    }
+    FValid = line && TrimBlanks(*line) == kHeader;
+  }
+  bool Valid() const { return FValid; }
+
+  // The next entry, empty lines skipped; Text() is its line trimmed, or a value joined.
+  std::optional<Kind> Next() {
+    if (!FValid) return std::nullopt;
+    std::optional<std::string_view> line;
+    while ((line = FLines.Next()) && TrimBlanks(*line).empty()) {
+    }
+    if (!line) return std::nullopt;
+    FLine = *line;
+    FText = TrimBlanks(*line);
+    FJoinedLines = false;
+    if (FText.front() == '[') return kSection;
+    if (FText.front() == ';') return kComment;
+
+    // Data may go on over lines that end in a backslash. The end of the text ends a continuation
+    // as an empty line would, and the lines say so, so that what follows them in a rewrite is
+    // never taken into them.
+    if (FText.back() == '\\') {
+      FJoinedLines = true;
+      FKept.assign(FLine).push_back('\n');
+      FJoined.assign(FText);
+      while (!FJoined.empty() && FJoined.back() == '\\') {
+        FJoined.pop_back();
+        if (const auto next = FLines.Next()) {
+          FJoined += TrimBlanks(*next);
+          FKept.append(*next).push_back('\n');
+        } else {
+          FKept.push_back('\n');
+        }
+      }
+      FText = FJoined;
+    }
+    return kValue;
+  }
+
+  std::string_view Text() const { return FText; }
+  // The entry's lines as they stood, each ending in "\n".
+  void AppendLines(std::string& out) const {
+    if (FJoinedLines) {
+      out += FKept;
+    } else {
+      out.append(FLine).push_back('\n');
+    }
+  }
+
+ private:
+  static std::string_view Unmarked(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return text;
+  }
+
+  LineReader FLines;
+  bool FValid = false;
+  std::string_view FLine;
+  std::string_view FText;
+  bool FJoinedLines = false;
+  std::string FJoined;
+  std::string FKept;
+};
+
+// The path of a section line we can open; not a deletion ("[-...]") nor a damaged line.
+std::optional<std::string_view> SectionPath(std::string_view line) {
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+  const std::string_view path = line.substr(1, line.size() - 2);
+  if (!ValidKeyPath(path) || path.front() == '-') return std::nullopt;
+  return path;
+}
+
+struct ValueLine {
+  std::string Name;
+  std::string Data;
+};
+
+// A value line we can read, with its data in the form Serialize writes it.
+std::optional<ValueLine> ReadValueLine(std::string_view entry) {
+  if (entry.empty()) return std::nullopt;
+  ValueLine value;
+  std::string_view rest;
+  if (entry.front() == '@') {
+    rest = entry.substr(1);
+  } else if (auto quoted = ParseQuoted(entry)) {
+    value.Name = std::move(quoted->first);
+    rest = entry.substr(quoted->second);
+  } else {
+    return std::nullopt;
+  }
+  rest = TrimBlanks(rest);
+  if (rest.empty() || rest.front() != '=') return std::nullopt;
+  auto data = CanonicalData(rest.substr(1));
+  if (!data) return std::nullopt;
+  value.Data = std::move(*data);
+  return value;
+}
+
 }  // namespace
 
 bool ValidKeyPath(std::string_view path) {
@@ -194,77 +292,53 @@ std::optional<std::string> StringData(std::string_view text) {
 
 RegStore RegStore::Parse(std::string_view text) {
   RegStore store;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  LineReader reader(text);
-
-  std::optional<std::string_view> line;
-  while ((line = reader.Next()) && TrimBlanks(*line).empty()) {
-  }
-  if (!line || TrimBlanks(*line) != kHeader) return store;
-
+  EntryReader reader(text);
   std::optional<std::size_t> current;  // the key whose section is being read, if it is readable
-  std::string kept;                    // the lines of one unreadable entry, as they stood
-  std::string joined;
-  while ((line = reader.Next())) {
-    const std::string_view trimmed = TrimBlanks(*line);
-    if (trimmed.empty()) continue;
-    kept.assign(*line).push_back('\n');
-
-    if (trimmed.front() == '[') {
+  std::string kept;
+  while (const auto kind = reader.Next()) {
+    if (*kind == EntryReader::kSection) {
       current.reset();
-      if (trimmed.back() == ']') {
-        const std::string_view path = trimmed.substr(1, trimmed.size() - 2);
-        if (ValidKeyPath(path) && path.front() != '-') {
-          current = store.SectionFor(path);
-          continue;
-        }
+      if (const auto path = SectionPath(reader.Text())) {
+        current = store.SectionFor(*path);
+        continue;
       }
-      store.Keep(current, kept);  // the lines below it stay with it, unread
-      continue;
+      // A section we cannot open: the lines below it stay with it, unread.
+    } else if (*kind == EntryReader::kValue && current) {
+      if (auto value = ReadValueLine(reader.Text())) {
+        store.SetValueAt(*current, value->Name, std::move(value->Data));
+        continue;
+      }
     }
-    if (trimmed.front() == ';') {
-      store.Keep(current, kept);
-      continue;
-    }
+    kept.clear();
+    reader.AppendLines(kept);
+    store.Keep(current, kept);
+  }
+  return store;
+}
 
-    // A value line; data may go on over lines that end in a backslash. The end of the text ends
-    // a continuation as an empty line would, and the kept lines say so, so that what follows
-    // them in a rewrite is never taken into them.
-    std::string_view entry = trimmed;
-    if (trimmed.back() == '\\') {
-      joined.assign(trimmed);
-      while (!joined.empty() && joined.back() == '\\') {
-        joined.pop_back();
-        if (const auto next = reader.Next()) {
-          joined += TrimBlanks(*next);
-          kept.append(*next).push_back('\n');
-        } else {
-          kept.push_back('\n');
-        }
+RegStore RegStore::ParseKey(std::string_view text, std::string_view path) {
+  RegStore store;
+  EntryReader reader(text);
+  std::optional<std::size_t> current;
+  bool below = false;
+  while (const auto kind = reader.Next()) {
+    if (*kind == EntryReader::kSection) {
+      current.reset();
+      // The cheap test first: most sections of a large store are neither the key nor below it.
+      const std::string_view line = reader.Text();
+      if (line.size() < path.size() + 2 || !FoldedEqual(line.substr(1, path.size()), path))
+        continue;
+      const auto section = SectionPath(line);
+      if (!section) continue;
+      if (section->size() == path.size()) {
+        current = store.SectionFor(*section);
+      } else if (!below && (*section)[path.size()] == '\\') {
+        store.SectionFor(*section);  // a key below makes the key exist
+        below = true;
       }
-      entry = joined;
-    }
-
-    std::optional<std::string> data;
-    std::string name;
-    if (current && !entry.empty()) {
-      std::string_view rest;
-      bool named = true;
-      if (entry.front() == '@') {
-        rest = entry.substr(1);
-      } else if (auto quoted = ParseQuoted(entry)) {
-        name = std::move(quoted->first);
-        rest = entry.substr(quoted->second);
-      } else {
-        named = false;
-      }
-      rest = TrimBlanks(rest);
-      if (named && !rest.empty() && rest.front() == '=') data = CanonicalData(rest.substr(1));
-    }
-    if (data) {
-      store.SetValueAt(*current, name, std::move(*data));
-    } else {
-      store.Keep(current, kept);
+    } else if (*kind == EntryReader::kValue && current) {
+      if (auto value = ReadValueLine(reader.Text()))
+        store.SetValueAt(*current, value->Name, std::move(value->Data));
     }
   }
   return store;
@@ -310,15 +384,25 @@ std::string RegStore::Serialize() const {
   return out;
 }
 
+namespace {
+
+std::string_view Component(std::string_view path, std::size_t start, std::size_t& end) {
+  end = path.find('\\', start);
+  if (end == std::string_view::npos) end = path.size();
+  return path.substr(start, end - start);
+}
+
+}  // namespace
+
 std::optional<std::size_t> RegStore::FindNode(std::string_view path) const {
-  std::size_t node = 0;
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = path.find('\\', start);
-    if (end == std::string_view::npos) end = path.size();
-    const auto child = FNodes[node].Children.find(Folded(path.substr(start, end - start)));
-    if (child == FNodes[node].Children.end()) return std::nullopt;
-    node = child->second;
-    start = end + 1;
+  const auto nameOf = [this](std::uint32_t, std::uint32_t node) -> std::string_view {
+    return FNodes[node].Spelled;
+  };
+  std::uint32_t node = 0;
+  for (std::size_t start = 0, end = 0; start <= path.size(); start = end + 1) {
+    const std::uint32_t* child = FChildren.Find(node, Component(path, start, end), nameOf);
+    if (child == nullptr) return std::nullopt;
+    node = *child;
   }
   return node;
 }
@@ -331,9 +415,12 @@ const RegStore::Value* RegStore::FindValue(std::string_view path, std::string_vi
   const auto node = FindNode(path);
   if (!node || !FNodes[*node].Section) return nullptr;
   const std::size_t key = *FNodes[*node].Section;
-  const auto value = FValueIndex[key].find(Folded(name));
-  if (value == FValueIndex[key].end()) return nullptr;
-  return &FKeys[key].Values[value->second];
+  const std::uint32_t* value =
+      FValues.Find(static_cast<std::uint32_t>(key), name,
+                   [this](std::uint32_t owner, std::uint32_t index) -> std::string_view {
+                     return FKeys[owner].Values[index].Name;
+                   });
+  return value == nullptr ? nullptr : &FKeys[key].Values[*value];
 }
 
 std::string RegStore::CreateKey(std::string_view path) {
@@ -342,24 +429,24 @@ std::string RegStore::CreateKey(std::string_view path) {
 
 std::size_t RegStore::SectionFor(std::string_view path) {
   // Keys above that exist keep their spelling; new ones take the spelling asked for.
-  std::size_t node = 0;
+  const auto nameOf = [this](std::uint32_t, std::uint32_t node) -> std::string_view {
+    return FNodes[node].Spelled;
+  };
+  std::uint32_t node = 0;
   std::string spelled;
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = path.find('\\', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view part = path.substr(start, end - start);
-    auto [child, inserted] = FNodes[node].Children.emplace(Folded(part), FNodes.size());
-    const std::size_t next = child->second;
-    if (inserted) FNodes.push_back(Node{std::string(part), {}, std::nullopt});
-    node = next;
+  spelled.reserve(path.size());
+  for (std::size_t start = 0, end = 0; start <= path.size(); start = end + 1) {
+    const std::string_view part = Component(path, start, end);
+    const auto next = static_cast<std::uint32_t>(FNodes.size());
+    const auto [child, inserted] = FChildren.Insert(node, part, next, nameOf);
+    if (inserted) FNodes.push_back(Node{std::string(part), std::nullopt});
+    node = child;
     if (!spelled.empty()) spelled += '\\';
     spelled += FNodes[node].Spelled;
-    start = end + 1;
   }
   if (!FNodes[node].Section) {
     FNodes[node].Section = FKeys.size();
     FKeys.push_back(Key{std::move(spelled), {}, {}});
-    FValueIndex.emplace_back();
   }
   return *FNodes[node].Section;
 }
@@ -369,11 +456,16 @@ void RegStore::SetValue(std::string_view path, std::string_view name, std::strin
 }
 
 void RegStore::SetValueAt(std::size_t key, std::string_view name, std::string data) {
-  const auto [found, inserted] = FValueIndex[key].emplace(Folded(name), FKeys[key].Values.size());
+  std::vector<Value>& values = FKeys[key].Values;
+  const auto [at, inserted] = FValues.Insert(
+      static_cast<std::uint32_t>(key), name, static_cast<std::uint32_t>(values.size()),
+      [this](std::uint32_t owner, std::uint32_t index) -> std::string_view {
+        return FKeys[owner].Values[index].Name;
+      });
   if (inserted) {
-    FKeys[key].Values.push_back(Value{std::string(name), std::move(data)});
+    values.push_back(Value{std::string(name), std::move(data)});
   } else {
-    FKeys[key].Values[found->second].Data = std::move(data);
+    values[at].Data = std::move(data);
   }
 }
 

@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/foldedindex.h"
 
 namespace velstora {
 
@@ -37,6 +38,10 @@ class RegStore {
   };
 
   static RegStore Parse(std::string_view text);
+  // What a reader of one key needs, in a fraction of Parse's time and memory: the key's values
+  // and whether it exists, as Parse would give them. Nothing else is kept, so the result is for
+  // reading only, never for writing back.
+  static RegStore ParseKey(std::string_view text, std::string_view path);
   std::string Serialize() const;
 
   const std::vector<Key>& Keys() const { return FKeys; }
@@ -55,11 +60,10 @@ class RegStore {
   void SetValue(std::string_view path, std::string_view name, std::string data);
 
  private:
-  // Key paths as a tree of folded components, so that lookups and creation take time in
-  // proportion to the path, however many keys the file holds.
+  // Key paths as a tree of components, so that lookups and creation take time in proportion to
+  // the path, however many keys the file holds.
   struct Node {
-    std::string Spelled;  // the component as first written
-    std::unordered_map<std::string, std::size_t> Children;
+    std::string Spelled;                 // the component as first written
     std::optional<std::size_t> Section;  // index into FKeys
   };
   std::optional<std::size_t> FindNode(std::string_view path) const;
@@ -69,8 +73,9 @@ class RegStore {
 
   std::vector<Key> FKeys;
   std::vector<Unread> FUnreadable;
-  std::vector<std::unordered_map<std::string, std::size_t>> FValueIndex;  // per key
   std::vector<Node> FNodes = std::vector<Node>(1);  // FNodes[0] holds the roots
+  FoldedIndex FChildren;                            // node within its parent node
+  FoldedIndex FValues;                              // value within its key
 };
 
 // Every component non-empty, no control characters: HKEY_LOCAL_MACHINE\SOFTWARE\ZEB.

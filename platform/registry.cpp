@@ -37,7 +37,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 
   // A root exists whether or not the store has anything under it.
   const bool isRoot = path.find('\\') == std::string::npos;
-  RegStore store = LoadCurrentRegStore();
+  RegStore store = LoadRegStoreKey(path);
   if (isRoot || store.KeyExists(path)) {
     FStore = std::move(store);
     FCurrentPath = path;

@@ -40,8 +40,8 @@ std::optional<std::string> RegistryStorePath() {
   return base + "/velstora/registry.reg";
 }
 
-RegStoreFile LoadRegStoreFile(const std::string& name) {
-  RegStoreFile result;
+RegStoreText ReadRegStoreText(const std::string& name) {
+  RegStoreText result;
   const UniqueFd fd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) return result;
   struct stat info {};
@@ -69,14 +69,19 @@ RegStoreFile LoadRegStoreFile(const std::string& name) {
     result.Whole = false;
   }
   text.resize(got);
-  result.Store = RegStore::Parse(text);
+  result.Text = std::move(text);
   return result;
 }
 
-RegStore LoadCurrentRegStore() {
+RegStoreFile LoadRegStoreFile(const std::string& name) {
+  const RegStoreText file = ReadRegStoreText(name);
+  return {RegStore::Parse(file.Text), file.Whole};
+}
+
+RegStore LoadRegStoreKey(std::string_view path) {
   const auto name = RegistryStorePath();
   if (!name) return {};
-  return LoadRegStoreFile(*name).Store;
+  return RegStore::ParseKey(ReadRegStoreText(*name).Text, path);
 }
 
 namespace {

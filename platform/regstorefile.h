@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/regformat.h"
 
@@ -15,17 +16,24 @@ inline constexpr std::size_t kMaxRegistryFileSize = 4u << 20;
 // The store file's name as the environment gives it; nullopt when no home can be found.
 std::optional<std::string> RegistryStorePath();
 
-struct RegStoreFile {
-  RegStore Store;
+struct RegStoreText {
+  std::string Text;
   bool Whole = true;  // false when the file was larger than we read
 };
 
-// Reads what can be read of the file; a missing or unreadable file, or something other than a
-// regular file at the name, reads as an empty store. Never blocks on a FIFO or device.
+// Reads what can be read of the file, up to kMaxRegistryFileSize; a missing or unreadable file,
+// or something other than a regular file at the name, reads as empty. Never blocks on a FIFO or
+// device.
+RegStoreText ReadRegStoreText(const std::string& name);
+
+struct RegStoreFile {
+  RegStore Store;
+  bool Whole = true;
+};
 RegStoreFile LoadRegStoreFile(const std::string& name);
 
-// The store at RegistryStorePath(), read once.
-RegStore LoadCurrentRegStore();
+// One key of the store at RegistryStorePath(), for reading (RegStore::ParseKey).
+RegStore LoadRegStoreKey(std::string_view path);
 
 // Under an exclusive lock on the store, reads it as it is now, lets change alter it and writes
 // it back atomically; returns the store as written. Throws ERegistryException when the store

@@ -540,6 +540,55 @@ TEST(RegistryStorePath, FollowsTheConfigFolderRules) {
   }
 }
 
+// A reader parses only the key it opens; what it gets must be what the whole store holds for it,
+// whatever the file does around the key.
+TEST(RegStore, OneKeyReadAloneHoldsWhatTheWholeStoreHolds) {
+  const std::string text =
+      "REGEDIT4\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n"
+      "\"Top\"=dword:1\n"
+      "\"Blob\"=hex:01,\\\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1\\Swallowed]\n"
+      "\"Left\"=dword:2\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT10]\n"
+      "\"Width\"=dword:3\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1\n"
+      "\"Height\"=dword:4\n"
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n"
+      "\"Height\"=dword:5\n"
+      "[hkey_local_machine\\software\\zeb\\velstora\\unit1]\n"
+      "\"TOP\"=dword:6\n"
+      "\"Height\"=dword:7\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman\\Below]\n";
+  const RegStore whole = RegStore::Parse(text);
+  for (const char* path :
+       {"HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT10",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1\\Swallowed",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB", "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT"}) {
+    SCOPED_TRACE(path);
+    const RegStore one = RegStore::ParseKey(text, path);
+    EXPECT_EQ(one.KeyExists(path), whole.KeyExists(path));
+    for (const char* name : {"Top", "Blob", "Left", "Width", "Height"}) {
+      const RegStore::Value* a = whole.FindValue(path, name);
+      const RegStore::Value* b = one.FindValue(path, name);
+      ASSERT_EQ(a == nullptr, b == nullptr) << name;
+      if (a != nullptr) {
+        EXPECT_EQ(a->Data, b->Data) << name;
+      }
+    }
+  }
+  // The first section's values, the later ones' merged into it: Top from the last, Left because
+  // the section line after a continuation is part of the value before it, Height from the only
+  // readable section that has it.
+  const RegStore unit1 =
+      RegStore::ParseKey(text, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1");
+  ASSERT_EQ(unit1.Keys().size(), 1u);
+  EXPECT_EQ(unit1.Keys()[0].Values, (std::vector<RegStore::Value>{{"Top", "dword:00000006"},
+                                                                  {"Height", "dword:00000007"}}));
+}
+
 // Whatever Parse is given, what Serialize writes parses back to itself.
 TEST(RegStore, SerializedFormIsStableForAnyInput) {
   const char* pieces[] = {"REGEDIT4\n",
