@@ -585,8 +585,9 @@ TEST(RegStore, OneKeyReadAloneHoldsWhatTheWholeStoreHolds) {
   const RegStore unit1 =
       RegStore::ParseKey(text, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1");
   ASSERT_EQ(unit1.Keys().size(), 1u);
-  EXPECT_EQ(unit1.Keys()[0].Values, (std::vector<RegStore::Value>{{"Top", "dword:00000006"},
-                                                                  {"Height", "dword:00000007"}}));
+  const std::vector<RegStore::Value> expected = {
+      {"Top", "dword:00000006"}, {"Left", "dword:00000002"}, {"Height", "dword:00000007"}};
+  EXPECT_EQ(unit1.Keys()[0].Values, expected);
 }
 
 // Whatever Parse is given, what Serialize writes parses back to itself.
