@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "about/Aboutman.h"
+#include "app/lastfolder.h"
 #include "app/placement.h"
 #include "editor/charsheet.h"
 #include "editor/savelayout.h"
@@ -100,6 +101,13 @@ std::optional<int32_t> BoxNumber(const QString& text) {
   } catch (const EConvertError&) {
     return std::nullopt;
   }
+}
+
+// The folder part of a path chosen in the dialog, which is always absolute.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The identity of the image's own bytes, as they came from the file.
@@ -364,6 +372,7 @@ void TForm1::Button1Click() {
   // A cancelled dialog changes nothing: the file, the image, the boxes and the status bar stay.
   const std::string previous = OpenDialog1->FileName;
   OpenDialog1->FileName.clear();
+  OpenDialog1->InitialDir = RestoreLastFolder(PlacementKey);
   if (!OpenDialog1->Execute()) {
     OpenDialog1->FileName = previous;
     return;
@@ -385,6 +394,7 @@ void TForm1::Button1Click() {
     return;
   }
   FImageLoaded = true;
+  StoreLastFolder(PlacementKey, FolderOf(ZebFileDump1->FileName));
   FReadIdentity = velstora::IdentifyFile(ZebFileDump1->FileName);
   // What was read, not what the file holds a moment later.
   if (FReadIdentity) FReadIdentity->ContentHash = ImageHash(*ZebFileDump1);

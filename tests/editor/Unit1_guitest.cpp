@@ -636,3 +636,25 @@ TEST_F(EditorWindow, ANumberOutsideAByteIsMarkedWithWhatWillBeStored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorWindow, TheDialogOpensInTheHomeFolderFirstThenWhereTheLastSaveWasRead) {
+  velstora::testhooks::SetNextFileChoice(std::nullopt);
+  Click(Window->Button1);
+  EXPECT_EQ(velstora::testhooks::LastDialogFolder(), Dir / "home");
+
+  const std::filesystem::path games = Dir.path() / "ゲーム" / "save";
+  std::filesystem::create_directories(games);
+  WriteBytes((games / "KOUKAI2.DAT").string(), Original);
+  Read(QString::fromStdString((games / "KOUKAI2.DAT").string()));
+
+  // Another start of the program remembers it.
+  Window = std::make_unique<TForm1>();
+  Window->show();
+  velstora::testhooks::SetNextFileChoice(std::nullopt);
+  Click(Window->Button1);
+  EXPECT_EQ(velstora::testhooks::LastDialogFolder(), games.string());
+}
+
+}  // namespace
