@@ -1,7 +1,8 @@
 #include "editor/Unit1.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFont>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -9,8 +10,10 @@
 #include <QResizeEvent>
 
 #include <array>
+#include <vector>
 
 #include "about/Aboutman.h"
+#include "app/lastfolder.h"
 #include "app/placement.h"
 #include "editor/charsheet.h"
 #include "editor/savelayout.h"
@@ -18,6 +21,7 @@
 #include "widgets/bevel.h"
 #include "widgets/edit.h"
 #include "widgets/errorreport.h"
+#include "widgets/groupbox.h"
 #include "widgets/helpviewer.h"
 #include "widgets/msgbox.h"
 #include "widgets/opendialog.h"
@@ -65,7 +69,7 @@ struct SheetPlace {
   int LabelLeft, LabelTop, LabelWidth;
   int EditLeft, EditTop, EditWidth;
 };
-constexpr std::array<SheetPlace, 9> SheetPlaces{{
+constexpr std::array<SheetPlace, FieldCount> SheetPlaces{{
     {6, 51, 49, 26, 70, 32},
     {83, 51, 49, 96, 70, 33},
     {166, 51, 33, 186, 70, 32},
@@ -79,6 +83,43 @@ constexpr std::array<SheetPlace, 9> SheetPlaces{{
 constexpr int LabelHeight = 15;
 constexpr int EditHeight = 23;
 constexpr int UpDownWidth = 15;
+
+// Our own questions: the original asks none of them, and each guards a player's work.
+const char* const DropEditsOnQuit =
+    "書き込んでいない変更があります。\n終了すると、変更は失われます。終了しますか？";
+const char* const DropEditsOnRead =
+    "書き込んでいない変更があります。\n読み込むと、変更は失われます。読み込みますか？";
+const char* const FileChangedSinceRead =
+    "ﾌｧｲﾙ %s は読み込んだ後で変更されています。\n書き込むと、その変更は失われます。"
+    "書き込みますか？";
+const char* const OutOfRangeTip = "書き込まれる値は %s です（入力した数の下位 8 ビット）。";
+
+// Bytes a box's number stands for, as the write stores it; nullopt when it is no number.
+std::optional<int32_t> BoxNumber(const QString& text) {
+  try {
+    return StrToInt(Trim(text.toStdString()));
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+// The folder part of a path chosen in the dialog, which is always absolute.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The identity of the image's own bytes, as they came from the file.
+uint64_t ImageHash(TZebFileDump& image) {
+  const int32_t offset = image.Offset;
+  image.Offset = 0;
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(image.GetSize()));
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<uint8_t>(image.ReadByte(static_cast<int32_t>(i)));
+  image.Offset = offset;
+  return velstora::HashBytes(bytes.data(), bytes.size());
+}
 
 }  // namespace
 
@@ -100,11 +141,18 @@ void TForm1::CreateControls() {
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
 
-  GroupBox1 = new QGroupBox(Q("ステータス"), this);
+  GroupBox1 = new TGroupBox(Q("ステータス"), this);
   GroupBox1->setGeometry(6, 51, 385, 238);
   GroupBox1->setFont(GothicFont(15));
   SetTextColour(GroupBox1, Qt::black);
 
+  CreateSheet();
+  CreateCommandButtons();
+  CreateSlotsAndStatus();
+  SetTabOrderAndNames();
+}
+
+void TForm1::CreateCommandButtons() {
   Button1 = MakeButton(this, "ファイル読み込み", 287, 77, 96, 19);
   Button2 = MakeButton(this, "入力クリアー", 287, 102, 96, 20);
   Button3 = MakeButton(this, "ファイル書き込み", 287, 128, 96, 19);
@@ -114,6 +162,14 @@ void TForm1::CreateControls() {
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->Filter = "セーブデータ（KOUKAI2.DAT）|koukai2.dat";
 
+  Bevel1 = new TBevel(GroupBox1);
+  Bevel1->setGeometry(275, 109, 103, 1);
+  Button6 = MakeButton(GroupBox1, "作業終了", 281, 122, 96, 19);
+  Bevel2 = new TBevel(GroupBox1);
+  Bevel2->setGeometry(275, 160, 103, 1);
+}
+
+void TForm1::CreateSheet() {
   // Panel1 lies under the tab control, so it is made first.
   Panel1 = new TPanel(GroupBox1);
   Panel1->setGeometry(6, 24, 244, 201);
@@ -127,13 +183,13 @@ void TForm1::CreateControls() {
   TabControl1->SetTabs(tabs);
   TabControl1->SetTabIndex(0);
 
-  std::array<TEdit**, 9> edits{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
-                               &Edit6, &Edit7, &Edit8, &Edit9};
-  std::array<QLabel**, 9> labels{&Label1, &Label2, &Label3, &Label4, &Label5,
-                                 &Label6, &Label7, &Label8, &Label9};
-  std::array<TUpDown**, 9> upDowns{&UpDown1, &UpDown2, &UpDown3, &UpDown4, &UpDown5,
-                                   &UpDown6, &UpDown7, &UpDown8, &UpDown9};
-  for (std::size_t i = 0; i < 9; ++i) {
+  std::array<TEdit**, FieldCount> edits{&Edit1, &Edit2, &Edit3, &Edit4, &Edit5,
+                                        &Edit6, &Edit7, &Edit8, &Edit9};
+  std::array<QLabel**, FieldCount> labels{&Label1, &Label2, &Label3, &Label4, &Label5,
+                                          &Label6, &Label7, &Label8, &Label9};
+  std::array<TUpDown**, FieldCount> upDowns{&UpDown1, &UpDown2, &UpDown3, &UpDown4, &UpDown5,
+                                            &UpDown6, &UpDown7, &UpDown8, &UpDown9};
+  for (std::size_t i = 0; i < FieldCount; ++i) {
     const SheetPlace& place = SheetPlaces[i];
     const QString number = QString::number(i + 1);
     auto* label = new QLabel(Q(SheetFields[i].Caption), TabControl1);
@@ -163,13 +219,9 @@ void TForm1::CreateControls() {
     upDown->SetPosition(0);
     *upDowns[i] = upDown;
   }
+}
 
-  Bevel1 = new TBevel(GroupBox1);
-  Bevel1->setGeometry(275, 109, 103, 1);
-  Button6 = MakeButton(GroupBox1, "作業終了", 281, 122, 96, 19);
-  Bevel2 = new TBevel(GroupBox1);
-  Bevel2->setGeometry(275, 160, 103, 1);
-
+void TForm1::CreateSlotsAndStatus() {
   StatusBar1 = new TStatusBar(this);
   StatusBar1->setGeometry(0, 311 - StatusBarHeight, 401, StatusBarHeight);
   StatusBar1->AddPanel(500);
@@ -183,7 +235,9 @@ void TForm1::CreateControls() {
   QStringList slotCaptions;
   for (int i = 1; i <= SlotCount; ++i) slotCaptions << QString::number(i);
   RadioGroup1->SetItems(slotCaptions);
+}
 
+void TForm1::SetTabOrderAndNames() {
   // Buttons 1 to 5 lie over the group box and must stay above it.
   for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5}) button->raise();
 
@@ -225,6 +279,8 @@ void TForm1::ConnectHandlers() {
   bind(Button6, &QPushButton::clicked, &TForm1::Button6Click);
   bind(TabControl1, &TTabControl::Change, &TForm1::TabControl1Change);
   bind(RadioGroup1, &TRadioGroup::Click, &TForm1::RadioGroup1Click);
+  for (TEdit* edit : SheetBoxes())
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] { MarkOutOfRange(edit); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -247,13 +303,80 @@ void TForm1::FormClose() {
   StorePlacement(*this, PlacementKey);
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Every way of closing comes here: the close box, the window manager, 作業終了.
+  if (!FCloseConfirmed) {
+    bool mayClose = true;
+    velstora::Guarded([&] { mayClose = MayDropEdits(DropEditsOnQuit, "終了"); });
+    if (!mayClose) {
+      event->ignore();
+      return;
+    }
+  }
+  FCloseConfirmed = false;
+  TForm::closeEvent(event);
+}
+
 bool TForm1::ImageHoldsItsFile() const {
   return FImageLoaded;
 }
 
+std::array<uint8_t, FieldCount * CharacterCount * SlotCount> TForm1::AttributeBytes() const {
+  std::array<uint8_t, FieldCount * CharacterCount * SlotCount> bytes{};
+  const int32_t offset = ZebFileDump1->Offset;
+  std::size_t at = 0;
+  for (int32_t slot = 0; slot < SlotCount; ++slot) {
+    for (int32_t character = 0; character < CharacterCount; ++character) {
+      ZebFileDump1->Offset = *RecordBase(character, slot);
+      for (const SheetField& field : SheetFields)
+        bytes[at++] = static_cast<uint8_t>(ZebFileDump1->ReadByte(field.AttributeIndex));
+    }
+  }
+  ZebFileDump1->Offset = offset;
+  return bytes;
+}
+
+void TForm1::RememberImageAsWritten() {
+  FWrittenAttributes = AttributeBytes();
+}
+
+bool TForm1::HasUnwrittenEdits() const {
+  if (!ImageHoldsItsFile()) return false;
+  if (AttributeBytes() != FWrittenAttributes) return true;
+  if (!TabControl1->isVisible()) return false;
+  // A box not yet stored counts when its number would change the byte it shows.
+  SheetTexts shown;
+  ::ShowRecord(*ZebFileDump1, FShownTab, FShownSlot, shown);
+  const auto edits = SheetBoxes();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    const auto number = BoxNumber(edits[i]->text());
+    if (!number || static_cast<int8_t>(*number) != static_cast<int8_t>(StrToInt(shown[i])))
+      return true;
+  }
+  return false;
+}
+
+bool TForm1::MayDropEdits(const char* question, const char* caption) const {
+  if (!HasUnwrittenEdits()) return true;
+  return ApplicationMessageBox(question, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TForm1::ShowEditor(bool on) {
+  TabControl1->setVisible(on);
+  Button2->setEnabled(on);
+  Button3->setEnabled(on);
+}
+
 void TForm1::Button1Click() {
+  if (!MayDropEdits(DropEditsOnRead, "ファイル読み込み")) return;
+  // A cancelled dialog changes nothing: the file, the image, the boxes and the status bar stay.
+  const std::string previous = OpenDialog1->FileName;
   OpenDialog1->FileName.clear();
-  OpenDialog1->Execute();
+  OpenDialog1->InitialDir = RestoreLastFolder(PlacementKey);
+  if (!OpenDialog1->Execute()) {
+    OpenDialog1->FileName = previous;
+    return;
+  }
   StatusBar1->SetPanelText(0, QString::fromStdString(OpenDialog1->FileName));
   ZebFileDump1->FileName = OpenDialog1->FileName;
   if (!ZebFileDump1->Load()) {
@@ -262,15 +385,26 @@ void TForm1::Button1Click() {
     velstora::ShowMessage(ZebFileDump1->ErrMsg);
     return;
   }
+  if (ZebFileDump1->GetSize() < MinimumSaveSize) {
+    // Not a save: nothing of it is shown, and nothing can be written over it.
+    FImageLoaded = false;
+    ShowEditor(false);
+    Panel1->SetCaption(Q("セーブデータを読込んで下さい。"));
+    velstora::ShowMessage(velstora::SubstituteArg(TooShortForSaveText, ZebFileDump1->FileName));
+    return;
+  }
   FImageLoaded = true;
+  StoreLastFolder(PlacementKey, FolderOf(ZebFileDump1->FileName));
+  FReadIdentity = velstora::IdentifyFile(ZebFileDump1->FileName);
+  // What was read, not what the file holds a moment later.
+  if (FReadIdentity) FReadIdentity->ContentHash = ImageHash(*ZebFileDump1);
+  RememberImageAsWritten();
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->setFocus();
     Panel1->SetCaption(Q("セーブ番号を選択して下さい。"));
     return;
   }
-  TabControl1->show();
-  Button2->setEnabled(true);
-  Button3->setEnabled(true);
+  ShowEditor(true);
   FShownTab = TabControl1->TabIndex();
   FShownSlot = RadioGroup1->ItemIndex();
   ShowRecord(FShownTab, FShownSlot);
@@ -280,11 +414,36 @@ void TForm1::Button2Click() {
   ShowRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
 }
 
+bool TForm1::SheetBoxesConvert() {
+  for (TEdit* edit : SheetBoxes()) {
+    try {
+      StrToInt(Trim(edit->text().toStdString()));
+    } catch (const EConvertError& error) {
+      velstora::ShowErrorReport(error);
+      edit->setFocus();
+      edit->selectAll();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TForm1::MayOverwriteFile() const {
+  if (!FReadIdentity) return true;
+  const auto now = velstora::IdentifyFile(ZebFileDump1->FileName);
+  if (now == FReadIdentity) return true;
+  return ApplicationMessageBox(
+             velstora::SubstituteArg(FileChangedSinceRead, ZebFileDump1->FileName),
+             "ファイル書き込み", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void TForm1::Button3Click() {
-  ZebBackUpFile1->OrgFileName = Trim(OpenDialog1->FileName);
-  ZebBackUpFile1->BackUpFileName.clear();
   // An image that is not the file it names must not replace that file, nor its backup.
   const bool writable = ImageHoldsItsFile() || ZebFileDump1->FileName.empty();
+  // Nothing touches the disk before every box is a number and the file is still the one read.
+  if (writable && (!SheetBoxesConvert() || !MayOverwriteFile())) return;
+  ZebBackUpFile1->OrgFileName = Trim(OpenDialog1->FileName);
+  ZebBackUpFile1->BackUpFileName.clear();
   if (writable) ZebBackUpFile1->BackUp();
   StoreRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
   if (!writable) {
@@ -292,10 +451,13 @@ void TForm1::Button3Click() {
         "ﾌｧｲﾙ %s は読み込まれていないため、書き込みませんでした。", ZebFileDump1->FileName));
     return;
   }
-  if (ZebFileDump1->Save())
+  if (ZebFileDump1->Save()) {
+    FReadIdentity = velstora::IdentifyFile(ZebFileDump1->FileName);
+    RememberImageAsWritten();
     velstora::ShowMessage("データを書き換えました。");
-  else
+  } else {
     velstora::ShowMessage(ZebFileDump1->ErrMsg);
+  }
 }
 
 void TForm1::Button4Click() {
@@ -310,21 +472,32 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  if (ApplicationMessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    close();
+  if (HasUnwrittenEdits()) {
+    if (!MayDropEdits(DropEditsOnQuit, "終了")) return;
+  } else if (ApplicationMessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION) !=
+             IDYES) {
+    return;
+  }
+  FCloseConfirmed = true;
+  close();
 }
 
-void TForm1::TabControl1Change() {
+template <typename Revert>
+void TForm1::MoveToSelectedRecord(Revert revert) {
   try {
     StoreRecord(FShownTab, FShownSlot);
   } catch (const Exception&) {
-    // The boxes still show the earlier record; so must the tabs.
-    TabControl1->SetTabIndex(FShownTab);
+    revert();
     throw;
   }
   FShownTab = TabControl1->TabIndex();
   FShownSlot = RadioGroup1->ItemIndex();
   ShowRecord(FShownTab, FShownSlot);
+}
+
+void TForm1::TabControl1Change() {
+  // The boxes still show the earlier record; so must the tabs.
+  MoveToSelectedRecord([this] { TabControl1->SetTabIndex(FShownTab); });
 }
 
 void TForm1::RadioGroup1Click() {
@@ -333,21 +506,24 @@ void TForm1::RadioGroup1Click() {
     if (FShownSlot >= 0) RadioGroup1->SetItemIndex(FShownSlot);
     return;
   }
-  TabControl1->show();
-  Button2->setEnabled(true);
-  Button3->setEnabled(true);
-  try {
-    StoreRecord(FShownTab, FShownSlot);
-  } catch (const Exception&) {
-    RadioGroup1->SetItemIndex(FShownSlot);
-    throw;
-  }
-  FShownTab = TabControl1->TabIndex();
-  FShownSlot = RadioGroup1->ItemIndex();
-  ShowRecord(FShownTab, FShownSlot);
+  ShowEditor(true);
+  MoveToSelectedRecord([this] { RadioGroup1->SetItemIndex(FShownSlot); });
 }
 
-std::array<TEdit*, 9> TForm1::SheetBoxes() const {
+void TForm1::MarkOutOfRange(TEdit* edit) {
+  const auto number = BoxNumber(edit->text());
+  const bool outside = number && (*number < -128 || *number > 255);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Text,
+                   outside ? QColor(Qt::red) : QApplication::palette(edit).color(QPalette::Text));
+  edit->setPalette(palette);
+  // Nothing is clamped: the box keeps what was typed, and says what will be stored.
+  edit->setToolTip(outside ? QString::fromStdString(velstora::SubstituteArg(
+                                 OutOfRangeTip, IntToStr(static_cast<int8_t>(*number))))
+                           : QString());
+}
+
+std::array<TEdit*, FieldCount> TForm1::SheetBoxes() const {
   return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
 }
 

@@ -3,15 +3,18 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "components/zebbkup.h"
 #include "components/zebfileio.h"
 #include "editor/charsheet.h"
+#include "editor/savelayout.h"
+#include "platform/fileidentity.h"
 #include "widgets/edit.h"
 #include "widgets/form.h"
 
-class QGroupBox;
+class TGroupBox;
 class QLabel;
 
 class QPushButton;
@@ -33,7 +36,7 @@ class TForm1 : public TForm {
 
   std::unique_ptr<TZebFileDump> ZebFileDump1;
   std::unique_ptr<TZebBackUpFile> ZebBackUpFile1;
-  QGroupBox* GroupBox1;
+  TGroupBox* GroupBox1;
   QPushButton* Button1;
   QPushButton* Button2;
   QPushButton* Button3;
@@ -88,19 +91,49 @@ class TForm1 : public TForm {
 
  protected:
   void FormClose() override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+
+ public:
+  // True when closing or reading now would lose something: the image differs from the file as
+  // read or last written, or a box holds what its byte does not.
+  bool HasUnwrittenEdits() const;
 
  private:
   void CreateControls();
+  void CreateCommandButtons();
+  void CreateSheet();
+  void CreateSlotsAndStatus();
+  void SetTabOrderAndNames();
   void ConnectHandlers();
-  std::array<TEdit*, 9> SheetBoxes() const;  // Edit1 ... Edit9
+  std::array<TEdit*, FieldCount> SheetBoxes() const;  // Edit1 ... Edit9
   SheetTexts SheetBoxTexts() const;
   void ShowRecord(int32_t character, int32_t slot);
   void StoreRecord(int32_t character, int32_t slot);
+  // Stores the record shown and shows the one the tabs and slots name now. When the store fails,
+  // revert puts the selection back on the record the boxes still show, and the error goes on.
+  template <typename Revert>
+  void MoveToSelectedRecord(Revert revert);
+  void ShowEditor(bool on);
   // True while the image holds the file its FileName names, read whole by the last read.
   bool ImageHoldsItsFile() const;
+  // Asks whether edits not yet written may be lost; true when there are none or the user agrees.
+  bool MayDropEdits(const char* question, const char* caption) const;
+  // Converts every box as a write would; on the first that is no number, reports it, puts the
+  // focus on that box with its text selected, and returns false.
+  bool SheetBoxesConvert();
+  // True when the file on disk is still the one read, or the user agrees to overwrite it.
+  bool MayOverwriteFile() const;
+  // Marks the box whose number would be stored as another (its low 8 bits).
+  void MarkOutOfRange(TEdit* edit);
+  // The attribute bytes of all records, to tell an image with edits from the file.
+  std::array<uint8_t, FieldCount * CharacterCount * SlotCount> AttributeBytes() const;
+  void RememberImageAsWritten();
 
   int32_t FShownTab = 0;
   int32_t FShownSlot = -1;
   bool FImageLoaded = false;
+  bool FCloseConfirmed = false;
+  std::optional<velstora::FileIdentity> FReadIdentity;
+  std::array<uint8_t, FieldCount * CharacterCount * SlotCount> FWrittenAttributes{};
 };

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/hexdigit.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -12,12 +13,7 @@ int DecimalDigit(char c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+using velstora::HexDigit;
 
 [[noreturn]] void Refuse(const std::string& text) {
   throw EConvertError(velstora::SubstituteArg("'%s' は整数ではありません", text));

@@ -9,4 +9,6 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-std::string IntToStr(int32_t value) { return std::to_string(value); }
+std::string IntToStr(int32_t value) {
+  return std::to_string(value);
+}

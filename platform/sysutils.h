@@ -12,5 +12,6 @@ std::string Trim(const std::string& text);
 std::string IntToStr(int32_t value);
 
 // Decimal (optional sign, -2147483647..2147483647) or hexadecimal after "$", "x", "X", "0x", "0X"
-// (at most eight significant digits, no sign). Throws EConvertError "'<text>' は整数ではありません".
+// (at most eight significant digits, no sign). Throws EConvertError "'<text>'
+// は整数ではありません".
 int32_t StrToInt(const std::string& text);

@@ -4,8 +4,12 @@
 
 namespace velstora {
 
+void ShowErrorReport(const std::string& message) {
+  ApplicationMessageBox(message + ".", ApplicationTitle(), MB_OK | MB_ICONERROR);
+}
+
 void ShowErrorReport(const Exception& error) {
-  ApplicationMessageBox(error.Message() + ".", ApplicationTitle(), MB_OK | MB_ICONERROR);
+  ShowErrorReport(error.Message());
 }
 
 }  // namespace velstora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "platform/exceptions.h"
@@ -7,15 +9,20 @@
 namespace velstora {
 
 // The error report: the message with "." appended, caption = application title, OK, stop icon.
+void ShowErrorReport(const std::string& message);
 void ShowErrorReport(const Exception& error);
 
-// Every handler is entered through this, so that no Exception ever crosses Qt's event loop.
+// Every handler is entered through this, so that no exception ever crosses Qt's event loop: the
+// library's own are reported with their message, and so is anything else the standard library
+// throws (a std::bad_alloc among them).
 template <typename F>
 void Guarded(F&& handler) {
   try {
     std::forward<F>(handler)();
   } catch (const Exception& error) {
     ShowErrorReport(error);
+  } catch (const std::exception& error) {
+    ShowErrorReport(std::string(error.what()));
   }
 }
 

@@ -7,7 +7,37 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <deque>
+#include <utility>
+
 namespace {
+
+struct Answering {
+  bool On = false;
+  std::deque<int> Next;
+  std::vector<velstora::testhooks::AnsweredBox> Seen;
+};
+
+Answering& TestAnswers() {
+  static Answering answers;
+  return answers;
+}
+
+// True when a test answered the box; then answer holds its result.
+bool AnsweredByTest(const std::string& text, const std::string& caption, int flags, int& answer) {
+  Answering& test = TestAnswers();
+  if (!test.On) return false;
+  const bool yesNo = (flags & 0xF) == MB_YESNO;
+  if (test.Next.empty()) {
+    test.Seen.push_back({text, caption, flags, 0});
+    answer = yesNo ? IDNO : IDOK;
+    return true;
+  }
+  answer = test.Next.front();
+  test.Next.pop_front();
+  test.Seen.push_back({text, caption, flags, answer});
+  return true;
+}
 
 // A message box that places itself in the middle of the screen, whatever window is active.
 class CentredMessageBox : public QMessageBox {
@@ -26,6 +56,9 @@ class CentredMessageBox : public QMessageBox {
 };
 
 int RunBox(const std::string& text, const std::string& caption, int flags) {
+  int answer = 0;
+  if (AnsweredByTest(text, caption, flags, answer)) return answer;
+
   CentredMessageBox box;
   box.setWindowTitle(QString::fromStdString(caption));
   // Messages carry file names and typed texts; never let them be read as markup.
@@ -41,10 +74,10 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
     case MB_ICONQUESTION:
       box.setIcon(QMessageBox::Question);
       break;
-    case 0x30:
+    case MB_ICONWARNING:
       box.setIcon(QMessageBox::Warning);
       break;
-    case 0x40:
+    case MB_ICONINFORMATION:
       box.setIcon(QMessageBox::Information);
       break;
     default:
@@ -93,3 +126,24 @@ void ShowMessage(const std::string& text) {
 int ApplicationMessageBox(const std::string& text, const std::string& caption, int flags) {
   return RunBox(text, caption, flags);
 }
+
+namespace velstora::testhooks {
+
+void SetAnswering(bool on) {
+  TestAnswers() = Answering{};
+  TestAnswers().On = on;
+}
+
+void SetNextAnswer(int answer) {
+  TestAnswers().Next.push_back(answer);
+}
+
+std::vector<AnsweredBox> TakeAnsweredBoxes() {
+  return std::exchange(TestAnswers().Seen, {});
+}
+
+std::size_t PendingAnswers() {
+  return TestAnswers().Next.size();
+}
+
+}  // namespace velstora::testhooks

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace velstora {
 
@@ -18,9 +20,33 @@ inline constexpr int MB_OK = 0x0;
 inline constexpr int MB_YESNO = 0x4;
 inline constexpr int MB_ICONERROR = 0x10;
 inline constexpr int MB_ICONQUESTION = 0x20;
+inline constexpr int MB_ICONWARNING = 0x30;
+inline constexpr int MB_ICONINFORMATION = 0x40;
 inline constexpr int IDOK = 1;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 // Modal; returns the button pressed (IDOK, IDYES, IDNO). The first button is the default.
 int ApplicationMessageBox(const std::string& text, const std::string& caption, int flags);
+
+namespace velstora::testhooks {
+
+// What a box answered by a test would have shown.
+struct AnsweredBox {
+  std::string Text;
+  std::string Caption;
+  int Flags = 0;
+  int Answer = 0;
+};
+
+// For tests, as a user answering in advance: while answering is on, a box is not shown; it
+// takes the next queued answer (IDOK, IDYES, IDNO) and is recorded. A box with no answer queued
+// is recorded as unexpected and takes its Escape answer (OK, or No), so a test never hangs.
+void SetAnswering(bool on);
+void SetNextAnswer(int answer);
+// The boxes answered since the last call, in order; unexpected ones have Answer 0.
+std::vector<AnsweredBox> TakeAnsweredBoxes();
+// Answers queued and not yet used.
+std::size_t PendingAnswers();
+
+}  // namespace velstora::testhooks

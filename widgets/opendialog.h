@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -15,11 +16,24 @@ class TOpenDialog : public QObject {
 
   std::string FileName;  // the name the dialog opens with, and the full path chosen
   std::string Filter;
+  std::string InitialDir;  // where it opens when FileName names no folder; empty: the home folder
 
   // Runs the dialog modally. True when the user chose a name (then in FileName); on cancel
   // FileName is left as it was.
   bool Execute();
 
+  // The folder the dialog opens in, as Execute would choose it now.
+  std::string OpeningFolder() const;
+
  private:
   QWidget* FOwner;
 };
+
+namespace velstora::testhooks {
+
+// For tests: the next Execute shows nothing and chooses this file, or cancels when nullopt.
+void SetNextFileChoice(std::optional<std::string> file);
+// The folder the last Execute opened in (or would have, when a test chose for it).
+std::string LastDialogFolder();
+
+}  // namespace velstora::testhooks

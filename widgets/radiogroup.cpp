@@ -1,15 +1,13 @@
 #include "widgets/radiogroup.h"
 
-#include <qdrawutil.h>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QRadioButton>
 
 #include <algorithm>
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), FGroup(new QButtonGroup(this)) {
+TRadioGroup::TRadioGroup(QWidget* parent) : TGroupBox(parent), FGroup(new QButtonGroup(this)) {
   FGroup->setExclusive(true);
   connect(FGroup, &QButtonGroup::idClicked, this, &TRadioGroup::ButtonClicked);
 }
@@ -81,7 +79,7 @@ bool TRadioGroup::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return QGroupBox::eventFilter(watched, event);
+  return TGroupBox::eventFilter(watched, event);
 }
 
 // Focus given to the group goes to its chosen button, or to the first one.
@@ -108,27 +106,12 @@ void TRadioGroup::ArrangeButtons() {
   }
 }
 
-// An etched frame whose top line runs through the middle of the caption.
-void TRadioGroup::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const QFontMetrics metrics = fontMetrics();
-  const QRect frame(0, metrics.height() / 2, width(), height() - metrics.height() / 2);
-  qDrawShadeRect(&painter, frame, palette(), true, 1, 0);
-  const QString caption = title();
-  if (caption.isEmpty()) return;
-  const QRect text(8, 0, metrics.horizontalAdvance(caption) + 4, metrics.height());
-  painter.fillRect(text, palette().brush(backgroundRole()));
-  painter.setPen(
-      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-  painter.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
-}
-
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
-  QGroupBox::resizeEvent(event);
+  TGroupBox::resizeEvent(event);
   ArrangeButtons();
 }
 
 void TRadioGroup::changeEvent(QEvent* event) {
-  QGroupBox::changeEvent(event);
+  TGroupBox::changeEvent(event);
   if (event->type() == QEvent::FontChange) ArrangeButtons();
 }

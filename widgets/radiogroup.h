@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QGroupBox>
 #include <QList>
 #include <QStringList>
+
+#include "widgets/groupbox.h"
 
 class QButtonGroup;
 class QRadioButton;
@@ -10,7 +11,7 @@ class QRadioButton;
 // A captioned group of radio buttons laid out in columns, with ItemIndex -1 while none is
 // chosen. Click runs when the user (mouse or keyboard) chooses another item; setting ItemIndex
 // from code never runs it.
-class TRadioGroup : public QGroupBox {
+class TRadioGroup : public TGroupBox {
   Q_OBJECT
 
  public:
@@ -32,7 +33,6 @@ class TRadioGroup : public QGroupBox {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 

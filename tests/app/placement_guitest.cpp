@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <climits>
+#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "tests/support/tempdir.h"
@@ -24,25 +26,6 @@ using velstora::testing::WriteBytes;
 
 const std::string kKey = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
 const std::string kSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n";
-
-// One application for the whole program, with a runtime folder of its own; it goes before main
-// returns, while Qt can still take it down.
-class AppEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  TempDir runtime_;
-  int argc_ = 1;
-  char name_[18] = "placement_guitest";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] const auto* const kApp = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // A window designed as the editor window is: Left 438, Top 321, client 401 x 311.
 class Window : public TForm {
@@ -114,11 +97,16 @@ TEST_F(Placement, RestoreAppliesValuesInOrderUntilTheFirstFailure) {
        "\"Top\"=hex:64,00,00,00\n\"Left\"=dword:000000c8\n\"Width\"=dword:00000190\n"
        "\"Height\"=dword:00000100\n",
        designed, false},
-      {"names in other case, off the screen",
-       "\"TOP\"=dword:fffff830\n\"left\"=dword:00030d40\n\"WIDTH\"=dword:00000123\n"
-       "\"height\"=dword:00000045\n",
-       {200000, -2000, 291, 69},
+      {"names in other case, short dwords",
+       "\"TOP\"=dword:14\n\"left\"=dword:0000001E\n\"WIDTH\"=dword:123\n"
+       "\"height\"=DWORD:45\n",
+       {30, 20, 291, 69},
        true},
+      {"Width not a dword: Height is not read",
+       "\"Top\"=dword:00000064\n\"Left\"=dword:000000c8\n\"Width\"=hex(4):90,01,00,00\n"
+       "\"Height\"=dword:00000100\n",
+       {200, 100, 401, 311},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,18 +119,75 @@ TEST_F(Placement, RestoreAppliesValuesInOrderUntilTheFirstFailure) {
   }
 }
 
-TEST_F(Placement, ZeroAndNegativeSizesAreHandedToTheWindowAsTheyAre) {
-  WriteStore(
-      "\"Top\"=dword:00000000\n\"Left\"=dword:ffffffff\n\"Width\"=dword:00000000\n"
-      "\"Height\"=dword:fffffff6\n");
-  Window window(poScreenCenter);
+// Offscreen, Qt gives one screen at the origin with no panels (800 x 800 in Qt 6.4): the limits
+// below are its edges.
+TEST_F(Placement, StoredBoundsThatWouldHideTheWindowAreIgnored) {
+  const auto screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 1);
+  const QRect screen = screens.front()->geometry();
+  ASSERT_EQ(screen.topLeft(), QPoint(0, 0));
+  ASSERT_EQ(screens.front()->availableGeometry(), screen);
+  ASSERT_GE(screen.width(), 600);
+  ASSERT_GE(screen.height(), 400);
+  const int w = screen.width();
+  const int h = screen.height();
+
+  struct Case {
+    const char* what;
+    std::vector<int> values;  // Top, Left, Width, Height, as far as stored
+    Bounds expected;
+    bool positionSet;
+  };
+  const Case cases[] = {
+      {"zero width", {100, 200, 0, 256}, {200, 100, 401, 256}, true},
+      {"negative height", {100, 200, 400, -10}, {200, 100, 400, 311}, true},
+      {"both zero", {100, 200, 0, 0}, {200, 100, 401, 311}, true},
+      {"as wide and high as the screen", {0, 0, w, h}, {0, 0, w, h}, true},
+      {"wider than the screen", {0, 0, w + 1, 256}, {0, 0, 401, 256}, true},
+      {"higher than the screen", {0, 0, 400, h + 1}, {0, 0, 400, 311}, true},
+      {"top edge right of the screen", {100, w, 400, 256}, {438, 321, 400, 256}, false},
+      {"last pixel of the top edge on the screen",
+       {100, -399, 400, 256},
+       {-399, 100, 400, 256},
+       true},
+      {"top edge just left of the screen", {100, -400, 400, 256}, {438, 321, 400, 256}, false},
+      {"judged with the designed width when the stored one is ignored",
+       {100, -400, 0, 256},
+       {-400, 100, 401, 256},
+       true},
+      {"top edge above the screen", {-1, 0, 400, 256}, {438, 321, 400, 256}, false},
+      {"top edge on the last row", {h - 1, 0, 400, 256}, {0, h - 1, 400, 256}, true},
+      {"top edge below the screen", {h, 0, 400, 256}, {438, 321, 400, 256}, false},
+      {"far off", {-2000, 200000, 291, 69}, {438, 321, 291, 69}, false},
+      {"far off, no size stored", {-2000, 0}, {438, 321, 401, 311}, false},
+      {"left at the largest number", {0, INT_MAX, 400, 256}, {438, 321, 400, 256}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static const char* const kNames[] = {"Top", "Left", "Width", "Height"};
+    std::string values;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      char line[48];
+      std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", kNames[i],
+                    static_cast<unsigned>(c.values[i]));
+      values += line;
+    }
+    WriteStore(values);
+    Window window(poScreenCenter);
+    RestorePlacement(window, kKey);
+    EXPECT_EQ(BoundsOf(window), c.expected);
+    EXPECT_EQ(window.Position, c.positionSet ? poDesigned : poScreenCenter);
+  }
+
+  // A window restored from a zero size is still mapped, at its designed size.
+  WriteStore("\"Top\"=dword:0\n\"Left\"=dword:0\n\"Width\"=dword:0\n\"Height\"=dword:0\n");
+  Window window(poDesigned);
   RestorePlacement(window, kKey);
-  EXPECT_EQ(window.Left(), -1);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.size(), QSize(401, 311));  // the designed client area
   EXPECT_EQ(window.Top(), 0);
-  // The window keeps no less than its smallest size, whatever was asked.
-  EXPECT_LE(window.Width(), 1);
-  EXPECT_LE(window.Height(), 1);
-  EXPECT_EQ(window.Position, poDesigned);
 }
 
 TEST_F(Placement, RestoredWindowOpensWhereItWasAndIsNoLongerCentred) {

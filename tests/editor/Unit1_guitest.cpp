@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "about/Aboutman.h"
+#include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
-#include "tests/widgets/drive.h"
 #include "widgets/appsetup.h"
+#include "widgets/msgbox.h"
+#include "widgets/opendialog.h"
 #include "widgets/panel.h"
 #include "widgets/radiogroup.h"
 #include "widgets/statusbar.h"
@@ -63,10 +66,7 @@ class EditorWindow : public ::testing::Test {
     Window->show();
   }
 
-  void TearDown() override {
-    EXPECT_TRUE(Script.Unexpected.isEmpty()) << Script.Unexpected.join(u'\n').toStdString();
-    Window.reset();
-  }
+  void TearDown() override { Window.reset(); }
 
   static void SetField(std::vector<unsigned char>& bytes, int character, int slot,
                        const std::array<unsigned char, 9>& values) {
@@ -91,11 +91,10 @@ class EditorWindow : public ::testing::Test {
     return texts;
   }
 
-  // Runs the read command, answering its dialog and any message box it shows.
+  // Runs the read command, choosing the file in its dialog.
   void Read(const QString& path) {
-    Script.Then(ChooseFile(path));
+    velstora::testhooks::SetNextFileChoice(path.toStdString());
     Click(Window->Button1);
-    ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
   }
 
   void ChooseSlot(int slot) { Click(Window->RadioGroup1->Button(slot)); }
@@ -105,11 +104,18 @@ class EditorWindow : public ::testing::Test {
 
   // Clicks a command that shows exactly one message box, and returns its text.
   QString ClickAndRead(QPushButton* button) {
-    const qsizetype before = Script.Messages.size();
-    Script.Then(PressOk());
+    velstora::testhooks::SetNextAnswer(IDOK);
     Click(button);
-    EXPECT_TRUE(WaitFor([&] { return Script.Done(); }));
-    return Script.Messages.size() > before ? Script.Messages.last() : QString();
+    const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    return boxes.empty() ? QString() : QString::fromStdString(boxes.back().Text);
+  }
+
+  // The texts of the message boxes shown since the last look.
+  static QStringList Shown() {
+    QStringList texts;
+    for (const std::string& text : AnsweredTexts()) texts << QString::fromStdString(text);
+    return texts;
   }
 
   bool Editing() const {
@@ -120,7 +126,6 @@ class EditorWindow : public ::testing::Test {
   TempDir Dir;
   std::vector<unsigned char> Original;
   std::string SavePath;
-  ModalScript Script;
   std::unique_ptr<TForm1> Window;
 };
 
@@ -151,7 +156,7 @@ TEST_F(EditorWindow, StartsWaitingForAFileAtItsDesignedPlace) {
   EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 4);
   EXPECT_FALSE(Window->TabControl1->isVisible());
   EXPECT_FALSE(Window->Button3->isEnabled());
-  EXPECT_TRUE(Script.Messages.isEmpty());
+  EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(EditorWindow, TabVisitsTheBoxesInOrderAndSkipsTheUpDownButtons) {
@@ -170,7 +175,7 @@ TEST_F(EditorWindow, TabVisitsTheBoxesInOrderAndSkipsTheUpDownButtons) {
 
 TEST_F(EditorWindow, ReadWithoutSlotAsksForOneThenTheChosenSlotShowsCharacterZero) {
   Read(QString::fromStdString(SavePath));
-  EXPECT_TRUE(Script.Messages.isEmpty());
+  EXPECT_TRUE(Shown().isEmpty());
   EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
   EXPECT_EQ(Window->Panel1->Caption(), Q("セーブ番号を選択して下さい。"));
   EXPECT_FALSE(Editing());
@@ -229,9 +234,11 @@ TEST_F(EditorWindow, ClearInputShowsWhatTheImageHoldsAndReadingAgainDropsEdits) 
   Click(Window->Button2);
   EXPECT_EQ(Window->Edit3->text(), QStringLiteral("77"));  // the stored edit, not the disk's
 
+  // Reading again asks first: the stored 77 and the typed 55 are not written.
   Type(Window->Edit3, QStringLiteral("55"));
+  velstora::testhooks::SetNextAnswer(IDYES);
   Read(QString::fromStdString(SavePath));
-  EXPECT_TRUE(Script.Messages.isEmpty());
+  EXPECT_EQ(Shown().size(), 1);
   EXPECT_EQ(Texts(), Expected(Original, 0, 2));
 }
 
@@ -251,14 +258,21 @@ TEST_F(EditorWindow, SecondWriteBacksUpTheFirstWritesResult) {
   EXPECT_TRUE(Editing());
 }
 
-TEST_F(EditorWindow, WriteWithATextThatIsNoNumberReportsItAndSavesNothing) {
+TEST_F(EditorWindow, WriteWithABoxThatIsNoNumberTouchesNeitherBackupNorFile) {
   ChooseSlot(4);
   Read(QString::fromStdString(SavePath));
-  Type(Window->Edit4, QStringLiteral(" abc "));
+  const std::vector<unsigned char> oldBackup(100, 0x5A);
+  WriteBytes(Dir / "KOUKAI2.BAK", oldBackup);
+  Type(Window->Edit2, QStringLiteral("7"));
+  Type(Window->Edit4, Q("５０"));  // full-width, as an input method types it
+  Type(Window->Edit6, QStringLiteral("abc"));
+  Window->Edit1->setFocus();
   const QString report = ClickAndRead(Window->Button3);
-  EXPECT_EQ(report, Q("'abc' は整数ではありません."));
+  EXPECT_EQ(report, Q("'５０' は整数ではありません."));
   EXPECT_EQ(ReadBytes(SavePath), Original);
-  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), Original);  // the backup came first
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), oldBackup);
+  EXPECT_EQ(Window->focusWidget(), Window->Edit4);
+  EXPECT_EQ(Window->Edit4->selectedText(), Q("５０"));
   EXPECT_TRUE(Editing());
 }
 
@@ -269,43 +283,47 @@ TEST_F(EditorWindow, FailedSaveShowsTheFailureAndNoSuccess) {
   ChooseSlot(0);
   Read(QString::fromStdString(path));
   std::filesystem::remove_all(other.path());
-  EXPECT_EQ(ClickAndRead(Window->Button3),
-            Q("ﾌｧｲﾙ ") + QString::fromStdString(path) + Q(" を作成できません"));
+  // The file went away since it was read: write anyway.
+  velstora::testhooks::SetNextAnswer(IDYES);
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Click(Window->Button3);
+  EXPECT_EQ(Shown().back(), Q("ﾌｧｲﾙ ") + QString::fromStdString(path) + Q(" を作成できません"));
   EXPECT_FALSE(std::filesystem::exists(other.path()));
 }
 
-TEST_F(EditorWindow, CancelledReadWhileEditingKeepsTheImageButWritesNothing) {
+TEST_F(EditorWindow, CancelledReadChangesNothingAndShowsNothing) {
   ChooseSlot(2);
   Read(QString::fromStdString(SavePath));
   Type(Window->Edit1, QStringLiteral("5"));
-
-  Script.Then(CancelDialog()).Then(PressOk());
-  Click(Window->Button1);
-  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
-  EXPECT_EQ(Script.Messages.last(), Q("ﾌｧｲﾙ  は開けません"));
-  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString());
-  EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
-  EXPECT_TRUE(Editing());
-
-  ChooseTab(2);  // still works on the image in memory
-  EXPECT_EQ(Texts(), Expected(Original, 2, 2));
-  ChooseSlot(4);  // ignored, and the group goes back to the record shown
-  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 2);
-  EXPECT_EQ(Texts(), Expected(Original, 2, 2));
+  ChooseTab(1);
   ChooseTab(0);
-  EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
+  const QString status = Window->StatusBar1->PanelText(0);
 
-  EXPECT_EQ(ClickAndRead(Window->Button3), Q("ﾌｧｲﾙ  を作成できません"));
-  EXPECT_EQ(ReadBytes(SavePath), Original);
-  EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
+  velstora::testhooks::SetNextAnswer(IDYES);  // edits would be lost: read anyway
+  velstora::testhooks::SetNextFileChoice(std::nullopt);
+  Click(Window->Button1);
+  EXPECT_EQ(Shown().size(), 1);  // the question, and nothing after the cancel
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), status);
+  EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
+  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 2);
+  EXPECT_EQ(Window->TabControl1->TabIndex(), 0);
+  EXPECT_TRUE(Editing());
+  EXPECT_TRUE(Window->HasUnwrittenEdits());
+
+  // The edit is still the one written, over the file that was read.
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  std::vector<unsigned char> expected = Original;
+  expected[Base(0, 2)] = 5;
+  EXPECT_EQ(ReadBytes(SavePath), expected);
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), Original);
+  EXPECT_FALSE(Window->HasUnwrittenEdits());
 }
 
 TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatName) {
   const QString missing = QString::fromStdString(Dir / "koukai2.dat.missing");
-  Script.Then(ChooseFile(missing)).Then(PressOk());
-  Click(Window->Button1);
-  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
-  EXPECT_EQ(Script.Messages.last(), Q("ﾌｧｲﾙ ") + missing + Q(" は開けません"));
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Read(missing);
+  EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません")});
   EXPECT_EQ(Window->StatusBar1->PanelText(0), missing);
   ChooseSlot(3);  // nothing loaded: no record to show
   EXPECT_FALSE(Editing());
@@ -322,9 +340,9 @@ TEST_F(EditorWindow, FailedReadWhileEditingNeverWritesTheOldImageOverTheNewName)
   Read(QString::fromStdString(SavePath));
   const std::string other = (Dir.path() / "OTHER" / "KOUKAI2.DAT").string();
   std::filesystem::create_directory(Dir.path() / "OTHER");
-  Script.Then(ChooseFile(QString::fromStdString(other))).Then(PressOk());
-  Click(Window->Button1);
-  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Read(QString::fromStdString(other));
+  EXPECT_EQ(Shown().size(), 1);
   EXPECT_EQ(Window->ZebFileDump1->FileName, other);
 
   ChooseSlot(0);
@@ -352,10 +370,9 @@ TEST_F(EditorWindow, FailedStoreOnATabOrSlotChangeKeepsTheSelectionOnTheRecordSh
                                     {"slot", [&] { ChooseSlot(4); }}};
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
-    Script.Then(PressOk());
+    velstora::testhooks::SetNextAnswer(IDOK);
     change.choose();
-    ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
-    EXPECT_EQ(Script.Messages.last(), Q("'abc' は整数ではありません."));
+    EXPECT_EQ(Shown(), QStringList{Q("'abc' は整数ではありません.")});
     EXPECT_EQ(Window->TabControl1->TabIndex(), 0);
     EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 2);
     EXPECT_EQ(Window->Edit4->text(), QStringLiteral("abc"));
@@ -380,22 +397,19 @@ TEST_F(EditorWindow, FailedStoreOnATabOrSlotChangeKeepsTheSelectionOnTheRecordSh
 
 TEST_F(EditorWindow, QuitAnsweredNoStaysAndYesClosesAndStoresThePlacement) {
   const std::filesystem::path registry = Dir.path() / "config" / "velstora" / "registry.reg";
-  Script.Then([](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->windowTitle(), Q("終了"));
-    EXPECT_EQ(box->icon(), QMessageBox::Question);
-    Click(box->findChild<QAbstractButton*>(QStringLiteral("noButton")));
-  });
+  velstora::testhooks::SetNextAnswer(IDNO);
   Click(Window->Button6);
-  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
-  EXPECT_EQ(Script.Messages.last(), Q("作業を終了しますか？"));
+  auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "作業を終了しますか？");
+  EXPECT_EQ(boxes[0].Caption, "終了");
+  EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
   EXPECT_TRUE(Window->isVisible());
   EXPECT_FALSE(std::filesystem::exists(registry));
 
-  Script.Then(PressButton("yesButton"));
+  velstora::testhooks::SetNextAnswer(IDYES);
   Click(Window->Button6);
-  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_EQ(Shown().size(), 1);  // one question, not a second one from the close
   EXPECT_FALSE(Window->isVisible());
   std::ifstream in(registry);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -405,7 +419,9 @@ TEST_F(EditorWindow, QuitAnsweredNoStaysAndYesClosesAndStoresThePlacement) {
 
 TEST_F(EditorWindow, AboutShowsItsBoxModallyAndDestroysIt) {
   QPointer<TfrmAboutMan> shown;
-  Script.Then([&](QWidget* modal) {
+  bool met = false;
+  WhenModalShown([&](QWidget* modal) {
+    met = true;
     shown = qobject_cast<TfrmAboutMan*>(modal);
     EXPECT_NE(shown, nullptr);
     EXPECT_EQ(frmAboutMan, shown.data());
@@ -413,7 +429,7 @@ TEST_F(EditorWindow, AboutShowsItsBoxModallyAndDestroysIt) {
     modal->close();
   });
   Click(Window->Button5);
-  ASSERT_TRUE(WaitFor([&] { return Script.Done(); }));
+  EXPECT_TRUE(met);
   EXPECT_EQ(frmAboutMan, nullptr);
   EXPECT_TRUE(WaitFor([&] { return shown.isNull(); }));
 }
@@ -440,9 +456,205 @@ TEST_F(EditorWindow, HelpOpensTheHelpFileFromTheCurrentFolder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  velstora::SetUpApplication(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+namespace {
+
+// Every way out of the window, with edits not yet written.
+TEST_F(EditorWindow, EveryWayOfClosingAsksBeforeUnwrittenEditsAreLost) {
+  struct Route {
+    const char* name;
+    std::function<void(TForm1&)> close;
+  };
+  const std::vector<Route> routes{
+      {"close box", [](TForm1& window) { window.close(); }},
+      {"window manager",
+       [](TForm1& window) {
+         QCloseEvent request;
+         QApplication::sendEvent(&window, &request);
+         if (request.isAccepted()) window.hide();
+       }},
+      {"作業終了", [](TForm1& window) { Click(window.Button6); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(2);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("5"));  // typed, not yet stored
+
+    velstora::testhooks::SetNextAnswer(IDNO);
+    route.close(*Window);
+    auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Text.find("書き込んでいない変更があります。"), std::string::npos);
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
+
+    velstora::testhooks::SetNextAnswer(IDYES);
+    route.close(*Window);
+    EXPECT_EQ(Shown().size(), 1);
+    EXPECT_FALSE(Window->isVisible());
+  }
+  EXPECT_EQ(ReadBytes(SavePath), Original);
 }
+
+TEST_F(EditorWindow, WithoutUnwrittenEditsTheCloseBoxClosesAtOnce) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit1, QStringLiteral(" 1 "));  // the byte it shows, typed again
+  ChooseTab(1);
+  EXPECT_FALSE(Window->HasUnwrittenEdits());
+  Type(Window->Edit1, QStringLiteral("9"));
+  ChooseTab(0);
+  EXPECT_TRUE(Window->HasUnwrittenEdits());  // stored in the image, not written
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  EXPECT_FALSE(Window->HasUnwrittenEdits());
+  Window->close();
+  EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_FALSE(Window->isVisible());
+}
+
+TEST_F(EditorWindow, ReadingOverUnwrittenEditsAnsweredNoKeepsThem) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit3, QStringLiteral("77"));
+  ChooseTab(1);
+  velstora::testhooks::SetNextAnswer(IDNO);
+  Click(Window->Button1);  // no dialog follows a No
+  EXPECT_EQ(Shown().size(), 1);
+  ChooseTab(0);
+  EXPECT_EQ(Window->Edit3->text(), QStringLiteral("77"));
+}
+
+// Another program wrote the save after it was read, or another file took its name.
+TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
+  struct Change {
+    const char* name;
+    std::function<std::vector<unsigned char>(const std::string&)> apply;
+  };
+  const std::vector<Change> changes{
+      {"rewritten by another process",
+       [&](const std::string& path) {
+         auto bytes = Original;
+         bytes[100] ^= 0xFF;
+         const std::string fresh = Dir / "fresh";
+         WriteBytes(fresh, bytes);
+         EXPECT_EQ(std::system(("cp " + fresh + " " + path).c_str()), 0);
+         return bytes;
+       }},
+      {"link swapped in",
+       [&](const std::string& path) {
+         const std::string elsewhere = Dir / "elsewhere.dat";
+         WriteBytes(elsewhere, Original);  // the same bytes, another file
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(elsewhere, path);
+         return Original;
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    std::filesystem::remove(Dir / "KOUKAI2.BAK");
+    std::filesystem::remove(SavePath);
+    WriteBytes(SavePath, Original);
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(4);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("1"));
+    const std::vector<unsigned char> onDisk = change.apply(SavePath);
+
+    velstora::testhooks::SetNextAnswer(IDNO);
+    Click(Window->Button3);
+    auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Text.find("読み込んだ後で変更されています"), std::string::npos);
+    EXPECT_NE(boxes[0].Text.find(SavePath), std::string::npos);
+    EXPECT_EQ(ReadBytes(SavePath), onDisk);
+    EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
+
+    velstora::testhooks::SetNextAnswer(IDYES);
+    velstora::testhooks::SetNextAnswer(IDOK);
+    Click(Window->Button3);
+    EXPECT_EQ(Shown().back(), Q("データを書き換えました。"));
+    EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), onDisk);  // what the other program wrote is kept
+    EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+    Window.reset();
+  }
+}
+
+TEST_F(EditorWindow, AFileTooShortToBeASaveIsRefusedAndNeverWritten) {
+  const std::string shortFile = Dir / "koukai2.dat";
+  const std::vector<unsigned char> bytes(306616, 0x11);  // one byte short of the last attribute
+  WriteBytes(shortFile, bytes);
+  ChooseSlot(0);
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Read(QString::fromStdString(shortFile));
+  EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + QString::fromStdString(shortFile) +
+                                 Q(" は短すぎるため、セーブデータとして読み込めません。")});
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Window->Panel1->Caption(), Q("セーブデータを読込んで下さい。"));
+  ChooseSlot(1);
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(ReadBytes(shortFile), bytes);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "koukai2.BAK"));
+
+  // The least size that holds every record is a save.
+  WriteBytes(shortFile, std::vector<unsigned char>(306617, 0x11));
+  Read(QString::fromStdString(shortFile));
+  EXPECT_TRUE(Editing());
+}
+
+TEST_F(EditorWindow, ANumberOutsideAByteIsMarkedWithWhatWillBeStored) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  const QColor normal = Window->Edit1->palette().color(QPalette::Text);
+  struct Case {
+    const char* typed;
+    bool marked;
+    const char* stored;
+  };
+  for (const Case& c : std::vector<Case>{{"300", true, "44"},
+                                         {"-129", true, "127"},
+                                         {"255", false, ""},
+                                         {"-128", false, ""},
+                                         {"$1FF", true, "-1"},
+                                         {"abc", false, ""}}) {
+    SCOPED_TRACE(c.typed);
+    Type(Window->Edit1, QString::fromUtf8(c.typed));
+    EXPECT_EQ(Window->Edit1->text(), QString::fromUtf8(c.typed));  // nothing clamped
+    EXPECT_EQ(Window->Edit1->palette().color(QPalette::Text) == QColor(Qt::red), c.marked);
+    if (c.marked)
+      EXPECT_TRUE(Window->Edit1->toolTip().contains(QString::fromUtf8(c.stored)));
+    else
+      EXPECT_EQ(Window->Edit1->palette().color(QPalette::Text), normal);
+  }
+  Type(Window->Edit1, QStringLiteral("300"));
+  ChooseTab(1);
+  ChooseTab(0);
+  EXPECT_EQ(Window->Edit1->text(), QStringLiteral("44"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindow, TheDialogOpensInTheHomeFolderFirstThenWhereTheLastSaveWasRead) {
+  velstora::testhooks::SetNextFileChoice(std::nullopt);
+  Click(Window->Button1);
+  EXPECT_EQ(velstora::testhooks::LastDialogFolder(), Dir / "home");
+
+  const std::filesystem::path games = Dir.path() / "ゲーム" / "save";
+  std::filesystem::create_directories(games);
+  WriteBytes((games / "KOUKAI2.DAT").string(), Original);
+  Read(QString::fromStdString((games / "KOUKAI2.DAT").string()));
+
+  // Another start of the program remembers it.
+  Window = std::make_unique<TForm1>();
+  Window->show();
+  velstora::testhooks::SetNextFileChoice(std::nullopt);
+  Click(Window->Button1);
+  EXPECT_EQ(velstora::testhooks::LastDialogFolder(), games.string());
+}
+
+}  // namespace

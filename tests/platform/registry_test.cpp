@@ -168,7 +168,7 @@ TEST_F(Registry, KeysMatchWithoutCaseAndKeepTheirSpelling) {
 TEST_F(Registry, ReadIntegerRaisesWhenNoKeyOrNoDword) {
   WriteStore(
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Text\"=\"1\"\n\"Bin\"=hex:01,00,00,00\n"
-      "\"Short\"=dword:141\n\"Bad\"=dword:0000014g\n\"Ok\"=dword:00000001\n\n");
+      "\"Short\"=dword:\n\"Bad\"=dword:0000014g\n\"Ok\"=dword:00000001\n\n");
   TRegistry reg;
   EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);  // nothing open yet
   reg.RootKey = HKEY_LOCAL_MACHINE;
@@ -183,6 +183,202 @@ TEST_F(Registry, ReadIntegerRaisesWhenNoKeyOrNoDword) {
   EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);
   EXPECT_THROW(reg.WriteInteger("Ok", 1), ERegistryException);
   EXPECT_FALSE(std::filesystem::exists(StoreName() + ".lock"));
+}
+
+TEST_F(Registry, DwordsOfOneToEightDigitsAreReadAndOthersKeptAsTheyStand) {
+  struct Case {
+    const char* data;
+    std::optional<int32_t> value;  // nullopt: not a dword we read
+  };
+  const Case cases[] = {
+      {"dword:2a", 42},
+      {"dword:0", 0},
+      {"DWORD:141", 321},
+      {"dword:0000014F", 335},
+      {"dword:ffffffff", -1},
+      {"dword:80000000", INT_MIN},
+      {"dword:00000000", 0},
+      {"dword:", std::nullopt},
+      {"dword:123456789", std::nullopt},
+      {"dword:000000001", std::nullopt},
+      {"dword:0000014g", std::nullopt},
+      {"dword:-1", std::nullopt},
+      {"dword:0x2a", std::nullopt},
+      {"dword:2 a", std::nullopt},
+      {"dword: 2a", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=" + std::string(c.data) + "\n");
+    EXPECT_EQ(Read("K", "V"), c.value);
+    Write("K", "Other", 1);
+    // A readable dword is written in its full form, anything else exactly as it stood.
+    const std::string line = c.value
+                                 ? "\"V\"=" + velstora::DwordData(static_cast<uint32_t>(*c.value))
+                                 : "\"V\"=" + std::string(c.data);
+    EXPECT_EQ(StoreText(),
+              "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n" + line + "\n\"Other\"=dword:00000001\n\n");
+    EXPECT_EQ(Read("K", "V"), c.value);
+  }
+}
+
+TEST_F(Registry, LinesItCannotReadSurviveARewriteInTheirPlace) {
+  WriteStore(
+      "REGEDIT4\n"
+      "; written by hand\n"
+      "\"Loose\"=dword:00000001\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n"
+      ";   where the editor was\r\n"
+      "\"Top\"=dword:2a\n"
+      "\"Left\"=dword:0000014g\n"
+      "\"Width\"=hex(4):90,01,00,00\n"
+      "  \"Height\"=DWORD:12C\n"
+      "\"Gone\"=-\n"
+      "\"Odd\"=hex:01,\\\n"
+      "  zz\n"
+      "\"Mode\"=dword:123456789\n"
+      "\"Bare\"\n"
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
+      "\"Kept\"=dword:00000001\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman\n"
+      "\"Top\"=dword:00000002\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman]\n"
+      "\"Top\"=dword:00000010\n"
+      "\"Tail\"=hex:01,\\\n");
+  EXPECT_EQ(Read(kUnit1, "Top"), 42);
+  EXPECT_EQ(Read(kUnit1, "Left"), std::nullopt);
+  EXPECT_EQ(Read(kUnit1, "Width"), std::nullopt);  // a dword in another form: not ours to read
+  EXPECT_EQ(Read(kUnit1, "Height"), 300);
+
+  Write(kUnit1, "Left", 5);
+  Write("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Width", 7);
+  Write("SOFTWARE\\ZEB\\New", "Top", 8);
+  // New values go last in their key, new keys last in the store; the end of the file ended the
+  // last continuation, and an empty line now says so.
+  const std::string expected =
+      "REGEDIT4\n\n"
+      "; written by hand\n"
+      "\"Loose\"=dword:00000001\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n"
+      ";   where the editor was\n"
+      "\"Top\"=dword:0000002a\n"
+      "\"Left\"=dword:0000014g\n"
+      "\"Width\"=hex(4):90,01,00,00\n"
+      "\"Height\"=dword:0000012c\n"
+      "\"Gone\"=-\n"
+      "\"Odd\"=hex:01,\\\n"
+      "  zz\n"
+      "\"Mode\"=dword:123456789\n"
+      "\"Bare\"\n"
+      "\"Left\"=dword:00000005\n"
+      "\n"
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
+      "\"Kept\"=dword:00000001\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman\n"
+      "\"Top\"=dword:00000002\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman]\n"
+      "\"Top\"=dword:00000010\n"
+      "\"Tail\"=hex:01,\\\n"
+      "\n"
+      "\"Width\"=dword:00000007\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\New]\n"
+      "\"Top\"=dword:00000008\n"
+      "\n";
+  EXPECT_EQ(StoreText(), expected);
+  EXPECT_EQ(Read(kUnit1, "Left"), 5);
+  EXPECT_EQ(Read("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Top"), 16);
+  EXPECT_EQ(Read("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Width"), 7);
+  EXPECT_EQ(RegStore::Parse(expected).Serialize(), expected);
+}
+
+TEST_F(Registry, StringsRoundTripWithQuotesBackslashesAndJapanese) {
+  const std::string texts[] = {
+      "/home/ユーザー/ゲーム/セーブ",
+      "C:\\Program Files\\\"KOUKAI\"\\",
+      "\\\\",
+      "\"",
+      "",
+      "ﾃﾞｰﾀ\tand a tab",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(reg.OpenKey(kUnit1, true));
+    reg.WriteString("LastFolder", text);
+    EXPECT_EQ(reg.ReadString("LastFolder"), text);
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(kUnit1, false));
+    EXPECT_EQ(reg.ReadString("lastfolder"), text);
+  }
+  // In the file: REGEDIT4 quoting, backslash and quote escaped, other bytes as they are.
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey(kUnit1, false));
+  reg.WriteString("LastFolder", "C:\\ゲーム\\\"保存\"");
+  reg.WriteString("Quoted \"name\"", "x");
+  EXPECT_EQ(StoreText(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kUnit1 +
+                             "]\n\"LastFolder\"=\"C:\\\\ゲーム\\\\\\\"保存\\\"\"\n"
+                             "\"Quoted \\\"name\\\"\"=\"x\"\n\n");
+}
+
+TEST_F(Registry, ReadStringRaisesWhenNoKeyOrNoString) {
+  WriteStore(
+      "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Text\"=\"1\"\n\"Num\"=dword:00000001\n"
+      "\"Bin\"=hex:41,00\n\"Open\"=\"abc\n\"Trailing\"=\"a\" b\n");
+  TRegistry reg;
+  EXPECT_THROW(reg.ReadString("Text"), ERegistryException);  // nothing open yet
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey("K", false));
+  EXPECT_EQ(reg.ReadString("Text"), "1");
+  EXPECT_THROW(reg.ReadInteger("Text"), ERegistryException);
+  for (const char* name : {"Num", "Bin", "Open", "Trailing", "None"})
+    EXPECT_THROW(reg.ReadString(name), ERegistryException) << name;
+  reg.CloseKey();
+  EXPECT_THROW(reg.ReadString("Text"), ERegistryException);
+  EXPECT_THROW(reg.WriteString("Text", "x"), ERegistryException);
+}
+
+// A line of the file cannot carry a line break: such a write fails and changes nothing.
+TEST_F(Registry, WritesThatALineCannotCarryAreRefused) {
+  Write(kUnit1, "Top", 1);
+  const std::string before = StoreText();
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey(kUnit1, false));
+  EXPECT_THROW(reg.WriteString("LastFolder", "a\nb"), ERegistryException);
+  EXPECT_THROW(reg.WriteString("LastFolder", std::string("a\0b", 3)), ERegistryException);
+  EXPECT_THROW(reg.WriteString("Last\rFolder", "a"), ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("T\nop", 1), ERegistryException);
+  EXPECT_EQ(StoreText(), before);
+  EXPECT_EQ(reg.ReadInteger("Top"), 1);
+}
+
+// Opening a key reads the store; reads answer from that read. A write reads the store again under
+// the lock, so what another process wrote meanwhile is kept, and later reads see both.
+TEST_F(Registry, ReadsAnswerFromTheOpenedStoreAndWritesKeepOthersChanges) {
+  Write(kUnit1, "Top", 1);
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey(kUnit1, false));
+  WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kUnit1 +
+             "]\n\"Top\"=dword:00000002\n\"Left\"=dword:00000003\n");
+  EXPECT_EQ(reg.ReadInteger("Top"), 1);
+  EXPECT_THROW(reg.ReadInteger("Left"), ERegistryException);
+
+  reg.WriteInteger("Width", 4);
+  EXPECT_EQ(reg.ReadInteger("Top"), 2);
+  EXPECT_EQ(reg.ReadInteger("Left"), 3);
+  EXPECT_EQ(reg.ReadInteger("Width"), 4);
+  EXPECT_EQ(Read(kUnit1, "Left"), 3);
+
+  // Opening again reads again.
+  WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kUnit1 + "]\n\"Top\"=dword:00000009\n");
+  ASSERT_TRUE(reg.OpenKey("\\" + kUnit1, false));
+  EXPECT_EQ(reg.ReadInteger("Top"), 9);
 }
 
 // Whatever lies at the store's name, reading never fails beyond missing values, and a write
@@ -344,6 +540,56 @@ TEST(RegistryStorePath, FollowsTheConfigFolderRules) {
   }
 }
 
+// A reader parses only the key it opens; what it gets must be what the whole store holds for it,
+// whatever the file does around the key.
+TEST(RegStore, OneKeyReadAloneHoldsWhatTheWholeStoreHolds) {
+  const std::string text =
+      "REGEDIT4\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n"
+      "\"Top\"=dword:1\n"
+      "\"Blob\"=hex:01,\\\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1\\Swallowed]\n"
+      "\"Left\"=dword:2\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT10]\n"
+      "\"Width\"=dword:3\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1\n"
+      "\"Height\"=dword:4\n"
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n"
+      "\"Height\"=dword:5\n"
+      "[hkey_local_machine\\software\\zeb\\velstora\\unit1]\n"
+      "\"TOP\"=dword:6\n"
+      "\"Height\"=dword:7\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman\\Below]\n";
+  const RegStore whole = RegStore::Parse(text);
+  for (const char* path :
+       {"HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT10",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1\\Swallowed",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman",
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB", "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT"}) {
+    SCOPED_TRACE(path);
+    const RegStore one = RegStore::ParseKey(text, path);
+    EXPECT_EQ(one.KeyExists(path), whole.KeyExists(path));
+    for (const char* name : {"Top", "Blob", "Left", "Width", "Height"}) {
+      const RegStore::Value* a = whole.FindValue(path, name);
+      const RegStore::Value* b = one.FindValue(path, name);
+      ASSERT_EQ(a == nullptr, b == nullptr) << name;
+      if (a != nullptr) {
+        EXPECT_EQ(a->Data, b->Data) << name;
+      }
+    }
+  }
+  // The first section's values, the later ones' merged into it: Top from the last, Left because
+  // the section line after a continuation is part of the value before it, Height from the only
+  // readable section that has it.
+  const RegStore unit1 =
+      RegStore::ParseKey(text, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1");
+  ASSERT_EQ(unit1.Keys().size(), 1u);
+  const std::vector<RegStore::Value> expected = {
+      {"Top", "dword:00000006"}, {"Left", "dword:00000002"}, {"Height", "dword:00000007"}};
+  EXPECT_EQ(unit1.Keys()[0].Values, expected);
+}
+
 // Whatever Parse is given, what Serialize writes parses back to itself.
 TEST(RegStore, SerializedFormIsStableForAnyInput) {
   const char* pieces[] = {"REGEDIT4\n",
@@ -362,7 +608,12 @@ TEST(RegStore, SerializedFormIsStableForAnyInput) {
                           "]",
                           "dword:",
                           "\n",
-                          "\x81\x40"};
+                          "\x81\x40",
+                          "; note\n",
+                          "\"w\"=dword:2a\n",
+                          "\"u\"=hex(4):2A,00,\\\n",
+                          "[HKEY_LOCAL_MACHINE\\-Gone]\n",
+                          "\"s\"=\"a\\\\b\"\n"};
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
     std::string text = round % 2 ? "REGEDIT4\n" : "";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -9,9 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
-#include "tests/widgets/drive.h"
 #include "widgets/edit.h"
 #include "widgets/opendialog.h"
 #include "widgets/radiogroup.h"
@@ -192,6 +195,18 @@ TEST_F(TabFixture, ChangeRunsOnlyWhenTheUserChoosesAnotherTab) {
   EXPECT_EQ(Changes, 5);
 }
 
+// Types the name into the real dialog's name field and presses Enter, as a user does.
+void ChooseInDialog(QWidget* modal, const QString& path) {
+  auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  // The dialog follows typing only while its name field has the focus.
+  modal->activateWindow();
+  name->setFocus();
+  WaitFor([name] { return name->hasFocus(); }, 2000);
+  Type(name, path);
+  Key(name, Qt::Key_Return);
+}
+
 TEST(OpenDialog, ListsTheSaveFileWhateverItsCaseAndAcceptsANameThatDoesNotExist) {
   const TempDir dir;
   for (const char* name : {"KOUKAI2.DAT", "koukai2.dat", "OTHER.DAT"}) std::ofstream(dir / name);
@@ -199,8 +214,7 @@ TEST(OpenDialog, ListsTheSaveFileWhateverItsCaseAndAcceptsANameThatDoesNotExist)
   dialog.Filter = "セーブデータ（KOUKAI2.DAT）|koukai2.dat";
   dialog.FileName = dir / "KOUKAI2.DAT";
   QStringList listed;
-  ModalScript script;
-  script.Then([&](QWidget* modal) {
+  WhenModalShown([&](QWidget* modal) {
     auto* files = modal->findChild<QListView*>(QStringLiteral("listView"));
     ASSERT_NE(files, nullptr);
     EXPECT_TRUE(WaitFor([&] {
@@ -210,17 +224,46 @@ TEST(OpenDialog, ListsTheSaveFileWhateverItsCaseAndAcceptsANameThatDoesNotExist)
         listed << files->model()->index(row, 0, root).data().toString();
       return listed.size() >= 2;
     }));
-    ChooseFile(QString::fromStdString(dir / "new"))(modal);
+    ChooseInDialog(modal, QString::fromStdString(dir / "new"));
   });
   EXPECT_TRUE(dialog.Execute());
   listed.sort();
   EXPECT_EQ(listed, (QStringList{QStringLiteral("KOUKAI2.DAT"), QStringLiteral("koukai2.dat")}));
   EXPECT_EQ(dialog.FileName, dir / "new");
 
-  script.Then(CancelDialog());
+  WhenModalShown([](QWidget* modal) { Key(modal, Qt::Key_Escape); });
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, dir / "new");
-  EXPECT_TRUE(script.Unexpected.isEmpty());
+}
+
+// With no folder in the name: the folder last used, else the home folder, never the current one.
+TEST(OpenDialog, OpensInItsInitialFolderOrTheHomeFolderWideEnoughForItsColumns) {
+  const TempDir dir;
+  struct Case {
+    std::string initialDir;
+    QString expected;
+  };
+  for (const Case& c : std::vector<Case>{{"", QDir::homePath()},
+                                         {dir.path().string(), QString::fromStdString(dir.path())},
+                                         {dir / "gone", QDir::homePath()}}) {
+    SCOPED_TRACE(c.initialDir);
+    TOpenDialog dialog;
+    dialog.InitialDir = c.initialDir;
+    QString opened;
+    int width = 0;
+    WhenModalShown([&](QWidget* modal) {
+      auto* files = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(files, nullptr);
+      opened = files->directory().absolutePath();
+      width = modal->width();
+      Key(modal, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(opened, QDir(c.expected).absolutePath());
+    EXPECT_EQ(QString::fromStdString(velstora::testhooks::LastDialogFolder()),
+              QDir(c.expected).absolutePath());
+    EXPECT_GE(width, 640);
+  }
 }
 
 }  // namespace
@@ -241,10 +284,4 @@ TEST(Edit, ShrinksItsTextToKeepItWhollyInViewAndGrowsBackWhenItFits) {
   }
   edit.setText(QStringLiteral("0"));
   EXPECT_EQ(edit.font().pixelSize(), 15);
-}
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
 }

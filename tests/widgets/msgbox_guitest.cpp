@@ -15,6 +15,7 @@
 #include <functional>
 #include <ostream>
 
+#include "tests/support/gui.h"
 #include "widgets/appsetup.h"
 #include "widgets/errorreport.h"
 
@@ -25,19 +26,13 @@ void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
-// Waits for the modal message box the code under test opens, then lets the test look at it and
-// answer it as a user would.
+// Looks at the real box the code under test opens, and answers it as a user would.
 void WhenBoxOpens(std::function<void(QMessageBox&)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
+  velstora::testing::WhenModalShown([answer](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
     answer(*box);
   });
-  timer->start();
 }
 
 void PressKey(QWidget& widget, Qt::Key key) {
@@ -143,6 +138,7 @@ TEST(MessageBox, SetUpGivesJapaneseButtonsAndFontStandIns) {
 
 }  // namespace
 
+// The boxes themselves are under test here: shown for real, not answered by the test hooks.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,185 @@
+// Reading the registry store at its largest (kMaxRegistryFileSize, 4 MiB) against merely reading
+// the same bytes: parsing the whole store (as a write does), parsing out one key (as a reader
+// does), reading and parsing the file, and what RestorePlacement does (open the placement key,
+// read its four values). Two layouts: many values in few keys, and one value per
+// key. Prints each against the plain read; a restore should take a few milliseconds of parsing
+// and a few tens at most in all.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/registry.h"
+
+namespace {
+
+// A store in the form the program writes it, filled to just under the limit; the placement key
+// last, so that a reader must go through the whole file.
+std::string MakeStore(bool keyPerValue, std::size_t& keys, std::size_t& values) {
+  std::string text = "REGEDIT4\n\n";
+  const std::size_t perKey = keyPerValue ? 1 : 100;
+  const std::size_t room = velstora::kMaxRegistryFileSize - 256;
+  char line[64];
+  keys = values = 0;
+  while (text.size() < room) {
+    std::snprintf(line, sizeof line, "[HKEY_CURRENT_USER\\Software\\Fill\\%zx]\n", keys++);
+    text += line;
+    for (std::size_t i = 0; i < perKey && text.size() < room; ++i) {
+      std::snprintf(line, sizeof line, "\"v%05zx\"=dword:%08zx\n", values & 0xfffff, values);
+      text += line;
+      ++values;
+    }
+    text += '\n';
+  }
+  text +=
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n\"Top\"=dword:00000141\n"
+      "\"Left\"=dword:000001b6\n\"Width\"=dword:00000199\n\"Height\"=dword:00000152\n\n";
+  ++keys;
+  values += 4;
+  return text;
+}
+
+struct Store {
+  explicit Store(bool keyPerValue) {
+    text = MakeStore(keyPerValue, keys, values);
+    std::string pattern = std::filesystem::temp_directory_path() / "velstora-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder = pattern;
+    std::filesystem::create_directory(folder + "/velstora");
+    file = folder + "/velstora/registry.reg";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size())
+      std::abort();
+    std::fclose(out);
+  }
+  ~Store() { std::filesystem::remove_all(folder); }
+  std::string text, folder, file;
+  std::size_t keys = 0, values = 0;
+};
+
+Store& Shared(bool keyPerValue) {
+  static Store many(false), one(true);
+  return keyPerValue ? one : many;
+}
+
+void Describe(benchmark::State& state, const Store& store) {
+  state.counters["keys"] = static_cast<double>(store.keys);
+  state.counters["values"] = static_cast<double>(store.values);
+  state.counters["MiB"] = static_cast<double>(store.text.size()) / (1 << 20);
+  state.SetLabel(state.range(0) ? "one value per key" : "100 values per key");
+}
+
+void BM_ReadBytes(benchmark::State& state) {
+  const Store& store = Shared(state.range(0) != 0);
+  std::string text;
+  for (auto _ : state) {
+    const int fd = ::open(store.file.c_str(), O_RDONLY | O_CLOEXEC);
+    text.resize(store.text.size() + 1);
+    std::size_t got = 0;
+    for (ssize_t n; (n = ::read(fd, text.data() + got, text.size() - got)) > 0;)
+      got += static_cast<std::size_t>(n);
+    ::close(fd);
+    text.resize(got);
+    benchmark::DoNotOptimize(text.data());
+  }
+  if (text != store.text) state.SkipWithError("read otherwise");
+  Describe(state, store);
+}
+
+void BM_Parse(benchmark::State& state) {
+  const Store& store = Shared(state.range(0) != 0);
+  for (auto _ : state) {
+    auto parsed = velstora::RegStore::Parse(store.text);
+    benchmark::DoNotOptimize(parsed.Keys().data());
+  }
+  Describe(state, store);
+}
+
+// What a reader of one key parses: the placement key out of the whole text.
+void BM_ParseKey(benchmark::State& state) {
+  const Store& store = Shared(state.range(0) != 0);
+  for (auto _ : state) {
+    auto parsed = velstora::RegStore::ParseKey(
+        store.text, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1");
+    if (parsed.Keys().size() != 1) state.SkipWithError("the placement key is not found");
+    benchmark::DoNotOptimize(parsed.Keys().data());
+  }
+  Describe(state, store);
+}
+
+void BM_LoadStoreFile(benchmark::State& state) {
+  const Store& store = Shared(state.range(0) != 0);
+  for (auto _ : state) {
+    auto loaded = velstora::LoadRegStoreFile(store.file);
+    if (!loaded.Whole) state.SkipWithError("not read whole");
+    benchmark::DoNotOptimize(loaded.Store.Keys().data());
+  }
+  Describe(state, store);
+}
+
+// What RestorePlacement asks of the registry.
+void BM_RestoreLookups(benchmark::State& state) {
+  const Store& store = Shared(state.range(0) != 0);
+  setenv("XDG_CONFIG_HOME", store.folder.c_str(), 1);
+  for (auto _ : state) {
+    TRegistry registry;
+    registry.RootKey = HKEY_LOCAL_MACHINE;
+    registry.OpenKey("SOFTWARE\\ZEB\\VELSTORA\\UNIT1", false);
+    int sum = 0;
+    try {
+      for (const char* name : {"Top", "Left", "Width", "Height"}) sum += registry.ReadInteger(name);
+    } catch (const ERegistryException& error) {
+      state.SkipWithError(error.what());
+    }
+    registry.CloseKey();
+    benchmark::DoNotOptimize(sum);
+  }
+  Describe(state, store);
+}
+
+BENCHMARK(BM_ReadBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Parse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadStoreFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RestoreLookups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Remembers each benchmark's time per iteration, to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        times[run.benchmark_name()] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* layout : {"0", "1"}) {
+    const auto plain = reporter.times.find(std::string("BM_ReadBytes/") + layout + "/real_time");
+    if (plain == reporter.times.end() || plain->second <= 0) continue;
+    std::printf("%s:\n", layout[0] == '0' ? "100 values per key" : "one value per key");
+    for (const char* name : {"BM_Parse", "BM_ParseKey", "BM_LoadStoreFile", "BM_RestoreLookups"}) {
+      const auto it = reporter.times.find(std::string(name) + "/" + layout + "/real_time");
+      if (it != reporter.times.end())
+        std::printf("  %-18s %8.2f ms = %6.1f x reading the bytes (%.3f ms)\n", name,
+                    it->second * 1e3, it->second / plain->second, plain->second * 1e3);
+    }
+  }
+  std::printf("goal: parsing a few ms, a restore a few tens of ms at most\n");
+  benchmark::Shutdown();
+  return 0;
+}

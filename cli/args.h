@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velstora::cli {
+
+enum class CommandKind { Help, Version, Show, Set, Diff, Restore };
+
+// One FIELD=VALUE of set, as typed: the field's word and the value's text.
+struct Assignment {
+  std::string Field;
+  std::string Value;
+};
+
+// The command line taken apart; slot and character are still the user's words, checked by the
+// command (lookup.h), so that every refusal names what was typed.
+struct CommandLine {
+  CommandKind Kind = CommandKind::Help;
+  std::vector<std::string> Files;
+  std::optional<std::string> Slot;
+  std::optional<std::string> Character;
+  bool Json = false;
+  std::vector<Assignment> Assignments;
+};
+
+// Throws UsageError for an unknown command or option, a missing option value, an option twice,
+// an option the command does not take, or the wrong number of files. "--" ends the options, so
+// a file whose name starts with "-" can be named.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace velstora::cli

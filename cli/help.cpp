@@ -1,0 +1,53 @@
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/table.h"
+#include "editor/savelayout.h"
+
+#ifndef VELSTORA_VERSION
+#error "VELSTORA_VERSION is set by the build"
+#endif
+
+namespace velstora::cli {
+
+void PrintHelp(std::ostream& out) {
+  out << "velstora-cli: セーブデータ KOUKAI2.DAT を表示し、書き換えます。\n"
+         "\n"
+         "使い方:\n"
+         "  velstora-cli show FILE [--slot N] [--character C] [--json]\n"
+         "      キャラクターの属性を表で表示します (--json で JSON)。\n"
+         "  velstora-cli set FILE --slot N --character C FIELD=VALUE [FIELD=VALUE ...]\n"
+         "      属性を書き換えます。先に FILE をバックアップ (拡張子 .BAK) に写します。\n"
+         "      VALUE は 10 進数か、$ などで始まる 16 進数で、-128 から 255 まで。\n"
+         "  velstora-cli diff OLD NEW [--json]\n"
+         "      二つのセーブデータの異なる属性を一覧にします。\n"
+         "      属性以外で異なるバイトの数 (大きさの差を含む) も示します。\n"
+         "  velstora-cli restore FILE\n"
+         "      FILE とそのバックアップを入れ替えます。もう一度実行すると元に戻ります。\n"
+         "  velstora-cli --help | --version\n"
+         "\n"
+         "N: セーブ番号 1 から 10\n"
+         "C: キャラクター 1 から 6 またはタブの名前:";
+  for (std::size_t c = 0; c < CharacterCaptions.size(); ++c)
+    out << ' ' << c + 1 << '=' << CharacterCaptions[c];
+  out << "\nFIELD: 項目の名前または英字の名前:\n";
+  TextTable fields({{"  名前", Align::Left}, {"英字の名前", Align::Left}});
+  for (const auto& field : SheetFields)
+    fields.AddRow({std::string("  ") + field.Caption, field.Key});
+  fields.Print(out);
+  out << "\n"
+         "終了コード:\n"
+         "  0  成功 (diff: 異なる属性なし)\n"
+         "  1  diff: 異なる属性あり\n"
+         "  2  使い方または入力の誤り (何も書き込みません)\n"
+         "  3  書き込みの失敗、または読み込んだ後に他のプログラムがﾌｧｲﾙを変更したため\n"
+         "     書き込みを取りやめた\n"
+         "\n"
+         "メッセージは標準エラー出力に、表と JSON は標準出力に UTF-8 で出力します。\n";
+}
+
+void PrintVersion(std::ostream& out) {
+  out << "velstora-cli " << VELSTORA_VERSION << '\n';
+}
+
+}  // namespace velstora::cli

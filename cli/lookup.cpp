@@ -1,0 +1,58 @@
+#include "cli/lookup.h"
+
+#include "cli/clierror.h"
+#include "editor/savelayout.h"
+#include "platform/sysutils.h"
+
+namespace velstora::cli {
+namespace {
+
+// Plain decimal digits only: a slot or a character is a word on the command line, not a box.
+std::optional<int32_t> SmallNumber(const std::string& word) {
+  if (word.empty() || word.size() > 2) return std::nullopt;
+  int32_t value = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+int32_t ParseSlot(const std::string& word) {
+  const auto number = SmallNumber(word);
+  if (!number || *number < 1 || *number > SlotCount)
+    throw InputError(SubstituteArg(BadSlotText, word));
+  return *number - 1;
+}
+
+int32_t ParseCharacter(const std::string& word) {
+  if (const auto number = SmallNumber(word); number && *number >= 1 && *number <= CharacterCount)
+    return *number - 1;
+  for (int32_t c = 0; c < CharacterCount; ++c)
+    if (word == CharacterCaptions[static_cast<std::size_t>(c)]) return c;
+  throw InputError(SubstituteArg(BadCharacterText, word));
+}
+
+std::size_t FindField(const std::string& word) {
+  for (std::size_t i = 0; i < SheetFields.size(); ++i)
+    if (word == SheetFields[i].Caption || word == SheetFields[i].Key) return i;
+  throw InputError(SubstituteArg(BadFieldText, word));
+}
+
+uint8_t ParseValue(std::size_t field, const std::string& text) {
+  const std::string lead = std::string(SheetFields[field].Caption) + ": ";
+  const std::string trimmed = Trim(text);
+  int32_t value = 0;
+  try {
+    value = StrToInt(trimmed);
+  } catch (const EConvertError& e) {
+    // The window's error report adds the full stop to the exception's text; so do we.
+    throw InputError(lead + e.what() + ".");
+  }
+  if (value < -128 || value > 255) throw InputError(lead + SubstituteArg(OutOfRangeText, trimmed));
+  return static_cast<uint8_t>(value);
+}
+
+}  // namespace velstora::cli

@@ -1,0 +1,454 @@
+#include "cli/runcli.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "editor/savelayout.h"
+#include "platform/exceptions.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using velstora::cli::CliHooks;
+using velstora::cli::RunCli;
+using velstora::testing::PatternBytes;
+using velstora::testing::ReadBytes;
+using velstora::testing::TempDir;
+using velstora::testing::WriteBytes;
+using Bytes = std::vector<unsigned char>;
+namespace fs = std::filesystem;
+
+const std::string kWritten = "データを書き換えました。";
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result RunCliWith(const std::vector<std::string>& args, const CliHooks& hooks = {}) {
+  std::ostringstream out, err;
+  const int code = RunCli(args, out, err, hooks);
+  return {code, out.str(), err.str()};
+}
+
+std::size_t At(int character, int slot, int field) {
+  return static_cast<std::size_t>(*RecordBase(character, slot) +
+                                  SheetFields[static_cast<std::size_t>(field)].AttributeIndex);
+}
+
+std::string With(const std::string& pattern, const std::string& value) {
+  return velstora::SubstituteArg(pattern, value);
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A few bytes past the last record, as a real save carries more than the records.
+    original = PatternBytes(static_cast<std::size_t>(MinimumSaveSize) + 17, 5);
+    // Slot 1, character 1 holds values that show every sign and width.
+    const Bytes known = {0x00, 0x64, 0x7F, 0x80, 0xC8, 0xFF, 0x07, 0x01, 0x02};
+    for (int f = 0; f < 9; ++f) original[At(0, 0, f)] = known[static_cast<std::size_t>(f)];
+    WriteBytes(save, original);
+  }
+  // Nothing written: the file as it was, no backup, no third copy.
+  void ExpectUntouched() {
+    EXPECT_EQ(ReadBytes(save), original);
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(save + ".swap"));
+  }
+
+  TempDir dir;
+  const std::string save = dir / "KOUKAI2.DAT";
+  const std::string backup = dir / "KOUKAI2.BAK";
+  Bytes original;
+};
+
+TEST_F(CliTest, ShowPrintsTheBoxTextsUnderTheCaptionsAligned) {
+  // Full-width characters take two columns, the half-width katakana of 航海ﾚﾍﾞﾙ one.
+  const std::string expected =
+      "セーブ番号  キャラクター  統制率  航海術  知識  直感  勇気  剣技  魅力  航海ﾚﾍﾞﾙ  戦術ﾚﾍﾞﾙ\n"
+      "         1  ジョアン           0     100   127  -128   -56    -1     7         1         "
+      "2\n";
+  for (const auto& who : {"1", "ジョアン"}) {
+    const Result r = RunCliWith({"show", save, "--slot", "1", "--character", who});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// Every record of every slot, in slot and then character order, each value the signed byte.
+TEST_F(CliTest, ShowListsEveryRecordOfTheChosenSlots) {
+  for (const auto& slot : std::vector<std::string>{"", "1", "7", "10"}) {
+    SCOPED_TRACE(slot);
+    std::vector<std::string> args = {"show", save};
+    if (!slot.empty()) args.insert(args.end(), {"--slot", slot});
+    const Result r = RunCliWith(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with("セーブ番号  キャラクター  統制率")) << line;
+    for (int s = 0; s < SlotCount; ++s) {
+      if (!slot.empty() && s + 1 != std::stoi(slot)) continue;
+      for (int c = 0; c < CharacterCount; ++c) {
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream cells(line);
+        std::string number, name;
+        cells >> number >> name;
+        EXPECT_EQ(number, std::to_string(s + 1));
+        EXPECT_EQ(name, CharacterCaptions[static_cast<std::size_t>(c)]);
+        for (int f = 0; f < 9; ++f) {
+          int value = 0;
+          cells >> value;
+          EXPECT_EQ(value, static_cast<int8_t>(original[At(c, s, f)])) << line;
+        }
+      }
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+  }
+}
+
+TEST_F(CliTest, ShowJsonNamesFieldsAndRecordsWithSignedValuesAndRawBytes) {
+  const Result r = RunCliWith({"show", save, "--json", "--slot", "1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string fields =
+      "\"fields\": [\n"
+      "    {\"key\": \"leadership\", \"caption\": \"統制率\", \"index\": 0},\n";
+  const std::string last_field =
+      "    {\"key\": \"battle-level\", \"caption\": \"戦術ﾚﾍﾞﾙ\", \"index\": 9}\n  ],";
+  const std::string first_record =
+      "{\"slot\": 1, \"character\": 1, \"name\": \"ジョアン\", \"offset\": 3426, "
+      "\"values\": [0, 100, 127, -128, -56, -1, 7, 1, 2], "
+      "\"bytes\": [0, 100, 127, 128, 200, 255, 7, 1, 2]}";
+  EXPECT_TRUE(r.out.starts_with("{\n  \"file\": \"" + save +
+                                "\",\n  \"size\": " + std::to_string(original.size()) + ",\n"))
+      << r.out;
+  EXPECT_NE(r.out.find(fields), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(last_field), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(first_record), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"slot\": 1, \"character\": 6, \"name\": \"アル\", \"offset\": 3676"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("\"slot\": 2"), std::string::npos);
+}
+
+struct SetCase {
+  std::vector<std::string> words;  // after "set FILE"
+  std::map<std::size_t, unsigned char> changes;
+};
+
+// Exactly the named bytes change; the backup is the file as it was.
+TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
+  const SetCase cases[] = {
+      {{"--slot", "1", "--character", "1", "leadership=42"}, {{At(0, 0, 0), 42}}},
+      {{"--slot", "1", "--character", "1", "統制率=-1"}, {{At(0, 0, 0), 0xFF}}},
+      {{"--character", "アル", "--slot", "10", "battle-level=5"}, {{At(5, 9, 8), 5}}},
+      {{"--slot=4", "--character=5", "navigation-level=$7F"}, {{At(4, 3, 7), 0x7F}}},
+      {{"--slot", "2", "--character", "カタリーナ", "charm= 12 ", "航海ﾚﾍﾞﾙ=255", "courage=-128"},
+       {{At(1, 1, 6), 12}, {At(1, 1, 7), 0xFF}, {At(1, 1, 4), 0x80}}},
+      {{"--slot", "3", "--character", "3", "knowledge=0x1f", "swordplay=007", "intuition=+7",
+        "seamanship=-0", "戦術ﾚﾍﾞﾙ=X10"},
+       {{At(2, 2, 2), 0x1F},
+        {At(2, 2, 5), 7},
+        {At(2, 2, 3), 7},
+        {At(2, 2, 1), 0},
+        {At(2, 2, 8), 0x10}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    WriteBytes(save, original);
+    fs::remove(backup);
+    std::vector<std::string> args = {"set", save};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    const Result r = RunCliWith(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kWritten + "\n");
+    Bytes expected = original;
+    for (const auto& [at, byte] : c.changes) expected[at] = byte;
+    EXPECT_EQ(ReadBytes(save), expected);
+    EXPECT_EQ(ReadBytes(backup), original);
+  }
+}
+
+// As in the window, a backup that cannot be made does not stop the write; here it is said.
+TEST_F(CliTest, SetWritesEvenWhenTheBackupFailsAndSaysSo) {
+  // A file named as its own backup: the copy onto itself is refused.
+  WriteBytes(backup, original);
+  const Result r = RunCliWith({"set", backup, "--slot", "1", "--character", "1", "charm=9"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "バックアップ処理でエラーが発生しました。\n" + kWritten + "\n");
+  Bytes expected = original;
+  expected[At(0, 0, 6)] = 9;
+  EXPECT_EQ(ReadBytes(backup), expected);
+}
+
+struct BadCase {
+  std::vector<std::string> args;  // "FILE" stands for the save, "SHORT" for a short file
+  std::string message;            // a line of standard error
+};
+
+// Refused before anything is written: exit 2, the reason on standard error, no file touched.
+TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
+  const std::string missing = dir / "NONE.DAT";
+  const std::string short_file = dir / "SHORT.DAT";
+  WriteBytes(short_file, PatternBytes(static_cast<std::size_t>(MinimumSaveSize) - 1));
+  const std::string too_short = With(TooShortForSaveText, short_file);
+  const std::string open_error = With("ﾌｧｲﾙ %s は開けません", missing);
+  const std::string see_help = "使い方は velstora-cli --help で表示します。";
+  const BadCase cases[] = {
+      {{"show", missing}, open_error},
+      {{"set", missing, "--slot", "1", "--character", "1", "leadership=1"}, open_error},
+      {{"diff", "FILE", missing}, open_error},
+      {{"restore", missing}, open_error},
+      {{"show", "SHORT"}, too_short},
+      {{"set", "SHORT", "--slot", "1", "--character", "1", "leadership=1"}, too_short},
+      {{"diff", "SHORT", "FILE"}, too_short},
+      {{"show", "FILE", "--slot", "0"}, "セーブ番号 '0' は 1 から 10 の数ではありません。"},
+      {{"show", "FILE", "--slot", "11"}, "セーブ番号 '11' は 1 から 10 の数ではありません。"},
+      {{"set", "FILE", "--slot", "x", "--character", "1", "leadership=1"},
+       "セーブ番号 'x' は 1 から 10 の数ではありません。"},
+      {{"set", "FILE", "--slot", "1", "--character", "7", "leadership=1"},
+       "キャラクター '7' はありません。1 から 6 の数か、タブの名前で指定して下さい。"},
+      {{"set", "FILE", "--slot", "1", "--character", "ジョ", "leadership=1"},
+       "キャラクター 'ジョ' はありません。1 から 6 の数か、タブの名前で指定して下さい。"},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "luck=1"},
+       "項目 'luck' はありません。項目の一覧は velstora-cli --help で表示します。"},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=abc"},
+       "統制率: 'abc' は整数ではありません."},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "leadership="},
+       "統制率: '' は整数ではありません."},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "courage=300"},
+       "勇気: '300' は -128 から 255 の範囲にありません。"},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "courage=-129"},
+       "勇気: '-129' は -128 から 255 の範囲にありません。"},
+      // The first value is good: all are checked before the backup or the file is touched.
+      {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=1", "charm=$100"},
+       "魅力: '$100' は -128 から 255 の範囲にありません。"},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=1", "統制率=2"},
+       "項目 統制率 が二度指定されています。"},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "leadership"},
+       "'leadership' に = がありません。項目=値 の形で指定して下さい。"},
+      {{"set", "FILE", "--character", "1", "leadership=1"},
+       "set には --slot と --character が必要です。"},
+      {{"set", "FILE", "--slot", "1", "--character", "1"},
+       "書き換える項目を 項目=値 の形で指定して下さい。"},
+      {{"set", "FILE", "--slot", "1", "--slot", "2", "--character", "1", "leadership=1"},
+       "オプション --slot が二度指定されています。"},
+      {{"set", "FILE", "--json", "--slot", "1", "--character", "1", "leadership=1"},
+       "オプション --json はこのコマンドでは使えません。"},
+      {{"show", "FILE", "--slot"}, "オプション --slot には値が必要です。"},
+      {{"show", "FILE", "--force"}, "オプション --force はありません。"},
+      {{"show", "FILE", "FILE"}, "ファイル名の数が正しくありません。"},
+      {{"diff", "FILE"}, "ファイル名の数が正しくありません。"},
+      {{"edit", "FILE"}, "コマンド edit はありません。"},
+      {{}, "コマンドが指定されていません。"},
+      {{"restore", "FILE"}, With("バックアップ %s がありません。", backup)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = c.args;
+    for (auto& word : args) {
+      if (word == "FILE") word = save;
+      if (word == "SHORT") word = short_file;
+    }
+    const Result r = RunCliWith(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message + "\n"), std::string::npos) << r.err;
+    ExpectUntouched();
+    EXPECT_FALSE(fs::exists(dir / "SHORT.BAK"));
+  }
+  // A wrong command line points to the help; a wrong value does not need to.
+  EXPECT_NE(RunCliWith({"show", save, "--force"}).err.find(see_help), std::string::npos);
+  EXPECT_EQ(RunCliWith({"show", save, "--slot", "0"}).err.find(see_help), std::string::npos);
+}
+
+TEST_F(CliTest, RestoreRefusesAShortBackupOrOneItIsItself) {
+  WriteBytes(backup, PatternBytes(100));
+  Result r = RunCliWith({"restore", save});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, With(TooShortForSaveText, backup) + "\n");
+  EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_EQ(ReadBytes(backup), PatternBytes(100));
+
+  // A save named like its own backup: nothing to swap with.
+  WriteBytes(backup, original);
+  r = RunCliWith({"restore", backup});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, With("ﾌｧｲﾙ %s はそれ自身のバックアップです。", backup) + "\n");
+  EXPECT_EQ(ReadBytes(backup), original);
+}
+
+TEST_F(CliTest, RestoreSwapsTheFileAndItsBackupAndASecondOneSwapsBack) {
+  ASSERT_EQ(RunCliWith({"set", save, "--slot", "5", "--character", "2", "courage=99"}).code, 0);
+  const Bytes edited = ReadBytes(save);
+  ASSERT_NE(edited, original);
+  ASSERT_EQ(ReadBytes(backup), original);
+
+  const std::string restored = With("ﾌｧｲﾙ %s とバックアップを入れ替えました。", save) + "\n";
+  Result r = RunCliWith({"restore", save});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, restored);
+  EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_EQ(ReadBytes(backup), edited);
+  EXPECT_FALSE(fs::exists(save + ".swap"));
+
+  r = RunCliWith({"restore", save});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadBytes(save), edited);
+  EXPECT_EQ(ReadBytes(backup), original);
+  EXPECT_FALSE(fs::exists(save + ".swap"));
+}
+
+// A damaged save of any size is what restoring is for; the backup must be a save.
+TEST_F(CliTest, RestoreMendsAShortFile) {
+  WriteBytes(backup, original);
+  WriteBytes(save, {1, 2, 3});
+  const Result r = RunCliWith({"restore", save});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_EQ(ReadBytes(backup), Bytes({1, 2, 3}));
+}
+
+// What a crashed swap left may be the only copy of a save: it stops the next swap.
+TEST_F(CliTest, RestoreStopsAtWhatACrashedSwapLeft) {
+  WriteBytes(backup, PatternBytes(original.size(), 9));
+  WriteBytes(save + ".swap", {7});
+  const Result r = RunCliWith({"restore", save});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            With("前回の入れ替えが途中で終わっています。%s を確かめ、不要なら削除して下さい。",
+                 save + ".swap") +
+                "\n");
+  EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_EQ(ReadBytes(backup), PatternBytes(original.size(), 9));
+  EXPECT_EQ(ReadBytes(save + ".swap"), Bytes({7}));
+}
+
+// Another program writes a file between the read and the write: its change is kept, ours is not
+// written, and the exit code says the write did not happen.
+TEST_F(CliTest, AFileChangedSinceTheReadIsNotOverwritten) {
+  Bytes theirs = original;
+  theirs[0] ^= 0xFF;
+  const std::string refused = "は読み込んだ後に変更されたため、書き込みませんでした。";
+  CliHooks change_save{[&] { WriteBytes(save, theirs); }};
+
+  Result r =
+      RunCliWith({"set", save, "--slot", "1", "--character", "1", "leadership=1"}, change_save);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.err, "ﾌｧｲﾙ " + save + " " + refused + "\n");
+  EXPECT_EQ(ReadBytes(save), theirs);
+  EXPECT_FALSE(fs::exists(backup));
+
+  const Bytes backed = PatternBytes(original.size(), 3);
+  for (const auto& [changed, hooks] : std::vector<std::pair<std::string, CliHooks>>{
+           {save, change_save}, {backup, CliHooks{[&] { WriteBytes(backup, theirs); }}}}) {
+    SCOPED_TRACE(changed);
+    WriteBytes(save, original);
+    WriteBytes(backup, backed);
+    r = RunCliWith({"restore", save}, hooks);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "ﾌｧｲﾙ " + changed + " " + refused + "\n");
+    EXPECT_EQ(ReadBytes(save), changed == save ? theirs : original);
+    EXPECT_EQ(ReadBytes(backup), changed == backup ? theirs : backed);
+    EXPECT_FALSE(fs::exists(save + ".swap"));
+  }
+}
+
+// A file that cannot be written (no write bit holds even for root): the window's message, exit 3,
+// and the file as it was.
+TEST_F(CliTest, AFailedWriteExitsWithThree) {
+  ASSERT_EQ(::chmod(save.c_str(), 0444), 0);
+  const Result r = RunCliWith({"set", save, "--slot", "1", "--character", "1", "leadership=1"});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.err, With("ﾌｧｲﾙ %s を作成できません", save) + "\n");
+  EXPECT_EQ(ReadBytes(save), original);
+}
+
+TEST_F(CliTest, DiffListsEveryDifferingAttributeAndCountsTheOtherBytes) {
+  const std::string other = dir / "OTHER.DAT";
+  Result r = RunCliWith({"diff", save, save});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+
+  Bytes changed = original;
+  changed[At(0, 0, 0)] = 0x05;    // 0 -> 5
+  changed[At(0, 0, 4)] = 0x10;    // -56 -> 16
+  changed[At(5, 9, 8)] ^= 0x80;   // the very last attribute
+  changed[At(2, 4, 6) + 1] ^= 1;  // byte 7 of a record: no attribute
+  changed[0] ^= 1;
+  changed.insert(changed.end(), {1, 2, 3});
+  WriteBytes(other, changed);
+  const auto last_old = static_cast<int8_t>(original[At(5, 9, 8)]);
+  const auto last_new = static_cast<int8_t>(changed[At(5, 9, 8)]);
+  const auto pad = [](int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width - text.size(), ' ') + text;
+  };
+
+  r = RunCliWith({"diff", save, other});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "セーブ番号  キャラクター  項目      変更前  変更後\n"
+            "         1  ジョアン      統制率         0       5\n"
+            "         1  ジョアン      勇気         -56      16\n"
+            "        10  アル          戦術ﾚﾍﾞﾙ  " +
+                pad(last_old, 6) + "  " + pad(last_new, 6) +
+                "\n"
+                "属性以外で異なるバイト: 5\n"
+                "ﾌｧｲﾙの大きさが異なります: " +
+                std::to_string(original.size()) + " → " + std::to_string(changed.size()) +
+                " バイト（新しい方が 3 バイト長い）\n");
+
+  r = RunCliWith({"diff", other, save, "--json"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(
+      r.out,
+      "[\n"
+      "  {\"slot\": 1, \"character\": 1, \"field\": \"leadership\", \"old\": 5, \"new\": 0},\n"
+      "  {\"slot\": 1, \"character\": 1, \"field\": \"courage\", \"old\": 16, \"new\": -56},\n"
+      "  {\"slot\": 10, \"character\": 6, \"field\": \"battle-level\", \"old\": " +
+          std::to_string(last_new) + ", \"new\": " + std::to_string(last_old) + "}\n]\n");
+  // Standard output stays one JSON value; the remark on the other bytes goes beside it.
+  EXPECT_NE(r.err.find("属性以外で異なるバイト: 5\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("3 バイト短い"), std::string::npos) << r.err;
+
+  // Only bytes outside the attributes: no attribute differs, so exit 0, with the count.
+  changed = original;
+  changed[At(1, 1, 6) + 1] ^= 1;
+  WriteBytes(other, changed);
+  r = RunCliWith({"diff", save, other});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "属性以外で異なるバイト: 1\n");
+  r = RunCliWith({"diff", save, other, "--json"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "[]\n");
+}
+
+TEST_F(CliTest, HelpListsCommandsFieldsAndExitCodesAndVersionIsTheProjects) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"show", "--help"}, {"set", save, "--help"}}) {
+    const Result r = RunCliWith(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* word : {"show FILE", "set FILE", "diff OLD NEW", "restore FILE", "--version"})
+      EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    for (const auto& field : SheetFields) {
+      EXPECT_NE(r.out.find(field.Caption), std::string::npos) << field.Key;
+      EXPECT_NE(r.out.find(field.Key), std::string::npos) << field.Key;
+    }
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  "})
+      EXPECT_NE(r.out.find(code), std::string::npos) << code;
+  }
+  const Result r = RunCliWith({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, std::string("velstora-cli ") + VELSTORA_VERSION + "\n");
+}
+
+}  // namespace

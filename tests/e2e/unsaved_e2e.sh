@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# A player who would lose work with the real program: a box that is no number stops the write
+# before the backup is touched, and quitting with edits not yet written asks first; No keeps the
+# program and its edits, Yes quits and leaves the save as it was.
+set -euo pipefail
+binary=${1:?usage: unsaved_e2e.sh path/to/velstora}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_start_xvfb
+
+save_dir="$E2E_TMP/save"
+mkdir -p "$save_dir"
+head -c 320000 /dev/urandom >"$save_dir/KOUKAI2.DAT"
+cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
+printf 'the previous backup' >"$save_dir/KOUKAI2.BAK"
+cp "$save_dir/KOUKAI2.BAK" "$E2E_TMP/old-backup"
+
+read_x=335 read_y=86     # Button1 "ファイル読み込み"
+write_x=335 write_y=137  # Button3 "ファイル書き込み"
+quit_x=335 quit_y=182    # Button6 "作業終了"
+edit4_x=$((18 + 26 + 16)) edit4_y=$((70 + 122 + 11))
+slot1_x=21 slot1_y=29
+
+e2e_start "$binary"
+app=$E2E_APP_PID
+e2e_wait_window '^エディット画面$'
+main=$E2E_WID
+
+e2e_read_through_dialog "$main" "$read_x" "$read_y" "$save_dir/KOUKAI2.DAT"
+e2e_click "$main" "$slot1_x" "$slot1_y"
+e2e_click "$main" "$edit4_x" "$edit4_y"
+e2e_key ctrl+a
+e2e_type "abc"
+
+# The write reports the box and touches nothing on disk.
+e2e_click "$main" "$write_x" "$write_y"
+e2e_wait_window '^velstora$'
+report=$E2E_WID
+e2e_focus "$report"
+e2e_key Return
+e2e_wait_window_gone "$report"
+cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/old-backup" || e2e_fail "the backup was replaced"
+cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original" || e2e_fail "the save was written"
+
+# Quit: the question about unwritten edits; No (Escape) keeps the program running.
+e2e_click "$main" "$quit_x" "$quit_y"
+e2e_wait_window '^終了$'
+question=$E2E_WID
+e2e_screenshot "$E2E_TMP/question.png" "$question"
+e2e_assert_not_blank "$E2E_TMP/question.png"
+e2e_focus "$question"
+e2e_key Escape
+e2e_wait_window_gone "$question"
+kill -0 "$app" 2>/dev/null || e2e_fail "the program ended on No"
+
+# Asked again, Yes (the default button) quits without writing.
+e2e_click "$main" "$quit_x" "$quit_y"
+e2e_wait_window '^終了$'
+question=$E2E_WID
+e2e_focus "$question"
+e2e_key Return
+e2e_wait_exit "$app"
+e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code"
+cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original" || e2e_fail "the save changed on quit"
+cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/old-backup" || e2e_fail "the backup changed on quit"
+e2e_log "passed"
