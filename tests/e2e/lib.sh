@@ -352,13 +352,13 @@ e2e_read_through_dialog() {
   fi
 }
 
-# Answers the message box or question WINDOW with Return (OK, or the default button) once it is
-# on top, drawn and has the keyboard, and waits until it is gone. A box under others of the same
-# place is drawn only once it is raised.
+# Answers the message box or question WINDOW with KEY (Return by default: OK, or the default
+# button; Escape: No) once it is on top, drawn and has the keyboard, and waits until it is gone.
+# A box under others of the same place is drawn only once it is raised.
 e2e_answer() {
   xdotool windowraise "$1"
   e2e_wait_painted "$1"
   e2e_focus "$1"
-  e2e_key Return
+  e2e_key "${2:-Return}"
   e2e_wait_window_gone "$1"
 }
