@@ -10,14 +10,15 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(gzipped ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${gzipped})
-foreach(name changelog velstora.1)
+foreach(name changelog velstora.1 velstora-cli.1)
   execute_process(COMMAND ${GZIP_PROGRAM} -9n -c ${packaging}/${name}
                   OUTPUT_FILE ${gzipped}/${name}.gz COMMAND_ERROR_IS_FATAL ANY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${name})
 endforeach()
 
 install(FILES ${packaging}/copyright ${gzipped}/changelog.gz DESTINATION ${VELSTORA_DOCDIR})
-install(FILES ${gzipped}/velstora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${gzipped}/velstora.1.gz ${gzipped}/velstora-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME velstora)
 set(CPACK_PACKAGE_VENDOR "ZEB")

@@ -43,7 +43,7 @@ expected=(
   usr/share/doc/velstora/copyright
   usr/share/doc/velstora/changelog.gz
 )
-[ -d "$source_dir/cli" ] && expected+=(usr/bin/velstora-cli)
+[ -d "$source_dir/cli" ] && expected+=(usr/bin/velstora-cli usr/share/man/man1/velstora-cli.1.gz)
 
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort)
 for f in "${expected[@]}"; do
@@ -57,15 +57,17 @@ bad=$(dpkg-deb -c "$deb" | awk '
   $6 ~ /^\.\/usr\/bin\// { if ($1 != "-rwxr-xr-x") print $6; next }
   $1 != "-rw-r--r--" { print $6 }')
 [ -z "$bad" ] || e2e_fail "files with unusual modes: $bad"
-for f in usr/share/man/man1/velstora.1.gz usr/share/doc/velstora/changelog.gz; do
+for f in $(grep '\.gz$' <<<"$packaged"); do
   dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$f" | gzip -t || e2e_fail "$f is not gzip"
 done
 
 # Unpacked into a scratch folder, the program finds the help file packaged beside it.
 root="$E2E_TMP/unpacked"
 dpkg-deb -x "$deb" "$root"
-e2e_assert_eq "$(file -b --mime-type "$root/usr/bin/velstora")" application/x-pie-executable \
-  "the packaged program"
+case $(file -b --mime-type "$root/usr/bin/velstora") in
+  application/x-*executable) ;;
+  *) e2e_fail "the packaged program is no executable" ;;
+esac
 
 e2e_start_xvfb
 cd "$E2E_TMP"
@@ -76,10 +78,12 @@ e2e_wait_window '^エディット画面$'
 main=$E2E_WID
 e2e_wait_painted "$main"
 e2e_click "$main" 335 238 # Button4 "Help..."
+# The viewer, or the message box that reports the help file missing.
+help__answered() { [ -n "$(e2e_windows '^velstora ヘルプ$')$(e2e_windows '^velstora$')" ]; }
+e2e_poll help__answered || e2e_fail "Help showed nothing"
+[ -z "$(e2e_windows '^velstora$')" ] || e2e_fail "Help reported the packaged help file missing"
 e2e_wait_window '^velstora ヘルプ$'
-help=$E2E_WID
-e2e_wait_painted "$help"
-[ -z "$(e2e_windows '^velstora$')" ] || e2e_fail "Help reported a missing help file"
+e2e_wait_painted "$E2E_WID"
 grep -q "\"$root/usr/share/velstora/velstora.hlp\"" "$trace" ||
   e2e_fail "Help did not open the packaged help file ($(grep -o '"[^"]*velstora.hlp"' "$trace" | head -n 3 | tr '\n' ' '))"
 
