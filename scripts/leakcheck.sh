@@ -13,6 +13,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target velstora
 
 logs=$(mktemp -d /tmp/velstora-leakcheck.XXXXXX)
+# shellcheck disable=SC2016  # expands when the script ends
 velstora_on_exit 'rm -rf "$logs"'
 status=0
 # Forked children (libdbus starting its helper) are not ours to check.

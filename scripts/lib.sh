@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034  # VELSTORA_ROOT and VELSTORA_JOBS are for the scripts
+# shellcheck disable=SC2016  # clean-up commands expand when they run, not when registered
 # Shared by the scripts: the repository root as the current folder, one exit trap for every
 # clean-up, the runtime folder the program needs, the sanitizers' settings.
 #

@@ -57,9 +57,9 @@ bad=$(dpkg-deb -c "$deb" | awk '
   $6 ~ /^\.\/usr\/bin\// { if ($1 != "-rwxr-xr-x") print $6; next }
   $1 != "-rw-r--r--" { print $6 }')
 [ -z "$bad" ] || e2e_fail "files with unusual modes: $bad"
-for f in $(grep '\.gz$' <<<"$packaged"); do
+while read -r f; do
   dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$f" | gzip -t || e2e_fail "$f is not gzip"
-done
+done < <(grep '\.gz$' <<<"$packaged")
 
 # Unpacked into a scratch folder, the program finds the help file packaged beside it.
 root="$E2E_TMP/unpacked"
@@ -101,6 +101,7 @@ DESTDIR="$dest" cmake --install "$tree" >"$E2E_TMP/install.log" 2>&1 ||
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$tree/CMakeCache.txt")
 prefix=${prefix#/}
 installed=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | sort)
+# shellcheck disable=SC2001  # the prefix of every line, not of the whole text
 e2e_assert_eq "$installed" "$(sed "s|^usr/|$prefix/|" <<<"$packaged")" "installed files"
 for f in "${expected[@]}"; do
   f=$prefix/${f#usr/}
