@@ -280,7 +280,10 @@ bool GetAttribute(int fd, const std::string& name, std::vector<char>& value) {
 bool CarryOver(int from, const struct stat& old, mode_t mode, int to) {
   bool all = true;
   // Only root may give a file away; a plain user may still set a group he is in.
-  if (::fchown(to, old.st_uid, old.st_gid) != 0 &&
+  struct stat fresh {};
+  if (::fstat(to, &fresh) != 0) return false;
+  if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
+      ::fchown(to, old.st_uid, old.st_gid) != 0 &&
       ::fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0)
     all = false;
 
