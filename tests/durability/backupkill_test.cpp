@@ -86,9 +86,10 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
     ASSERT_EQ(::chown(name.c_str(), kOtherUser, 0), 0);
     ASSERT_EQ(::chmod(name.c_str(), 0660), 0);
   }
+  // Through the code under test, which also takes away what a killed copy or save left; as root,
+  // so the save stays the other user's.
   const auto reset = [&] {
-    WriteBytes(name, c.in_place ? old_bytes : new_bytes);  // in place: the owner stays
-    // Through the code under test, which also takes away what a killed copy left.
+    if (c.in_place) velstora::AtomicReplaceFile(name, old_bytes.data(), old_bytes.size());
     velstora::AtomicReplaceFile(bak, previous.data(), previous.size());
   };
   const auto work = [&] {
