@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -52,6 +54,27 @@ int TopInkRow(const QImage& frame, const QImage& background) {
     if (!RowIsBackground(frame, background, y)) return y;
   }
   return -1;
+}
+
+// A frame as the box once drew it, with nothing kept between ticks: the whole background copied,
+// then every line written twice, shadow first, at the offset the box shows.
+QImage FrameWrittenWhole(TfrmAboutMan& box, int offset) {
+  TImage canvas(nullptr);
+  canvas.resize(box.pbxView->size());
+  canvas.Font = box.pbxView->Font;
+  canvas.BrushClear = true;
+  canvas.SetBkMode(true);
+  canvas.CopyRect(QRect(QPoint(0, 0), canvas.size()), box.imgBack->Picture);
+  canvas.SetBkMode(false);
+  const QStringList lines = box.Memo1->Lines();
+  for (int i = 0; i < lines.size(); ++i) {
+    const int y = (std::abs(canvas.Font.pixelSize()) + 4) * i + offset;
+    canvas.FontColor = QColor(128, 128, 128);
+    canvas.TextOut(23, y + 3, lines[i]);
+    canvas.FontColor = Qt::black;
+    canvas.TextOut(20, y, lines[i]);
+  }
+  return canvas.Picture;
 }
 
 std::string RegistryText() {
@@ -170,6 +193,69 @@ TEST_F(AboutBox, LinesAreBlackOverAGreyShadowThreePixelsRightAndDown) {
   for (int top : tops) {
     EXPECT_GT(black[top], 20) << "line at " << top;
     EXPECT_GT(grey[top], 20) << "line at " << top;
+  }
+}
+
+TEST_F(AboutBox, EveryFrameIsTheBackgroundWithEveryLineWrittenOverIt) {
+  // Two whole cycles, and lines and font changed while the credits run: each tick's frame equals
+  // the one written whole at the offset it was drawn at.
+  struct Step {
+    int ticks;
+    std::function<void(TfrmAboutMan&)> change;
+  };
+  const QStringList other = {
+      QString(), QStringLiteral("  短い行"), QStringLiteral("ABC  ＡＢＣ"),
+      QStringLiteral("                                        長い長い長い")};
+  const Step steps[] = {
+      {838, nullptr},
+      {60, [&](TfrmAboutMan& box) { box.Memo1->SetLines(other); }},
+      {30, [](TfrmAboutMan& box) { box.pbxView->Font.setPixelSize(24); }},
+      {40, [](TfrmAboutMan& box) { box.Memo1->SetLines({}); }},
+  };
+  TfrmAboutMan box(nullptr);
+  int tick = 0;
+  for (const Step& step : steps) {
+    if (step.change) step.change(box);
+    for (int i = 0; i < step.ticks; ++i, ++tick) {
+      const int offset = box.ScrollPos();
+      box.Timer1Timer();
+      const QImage expected = FrameWrittenWhole(box, offset);
+      ASSERT_EQ(box.Bitmap(), expected) << "tick " << tick + 1 << ", drawn at offset " << offset;
+    }
+  }
+}
+
+TEST_F(AboutBox, ShownBoxRepaintsOnlyWhatATickChanged) {
+  TfrmAboutMan box(nullptr);
+  box.Timer1->stop();
+  box.show();
+  QApplication::processEvents();
+  // Repaints of the drawing area, by the rectangle they cover.
+  struct Watch : QObject {
+    std::vector<QRect> painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint)
+        painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+      return false;
+    }
+  } watch;
+  box.pbxView->installEventFilter(&watch);
+  auto tickAndPaint = [&] {
+    watch.painted.clear();
+    box.Timer1Timer();
+    QApplication::processEvents();
+  };
+  tickAndPaint();  // the first frame covers the area
+  ASSERT_FALSE(watch.painted.empty());
+  EXPECT_EQ(watch.painted.front(), box.pbxView->rect());
+  tickAndPaint();  // no text in sight yet: nothing to repaint
+  EXPECT_TRUE(watch.painted.empty());
+  for (int i = 0; i < 80; ++i) tickAndPaint();
+  // With lines in sight, a tick repaints the text's columns and rows, not the whole area.
+  ASSERT_FALSE(watch.painted.empty());
+  for (const QRect& rect : watch.painted) {
+    EXPECT_GE(rect.left(), 20) << "rectangle at " << rect.left() << "," << rect.top();
+    EXPECT_LT(rect.height(), box.pbxView->height());
   }
 }
 
