@@ -20,7 +20,9 @@
 #include <memory>
 #include <sstream>
 
+#include "editor/Unit1.h"
 #include "tests/support/tempdir.h"
+#include "tests/widgets/drive.h"
 #include "widgets/appsetup.h"
 
 using velstora::testing::TempDir;
@@ -316,6 +318,61 @@ TEST_F(AboutBox, CentredUntilClosedOnceThenReopensWhereItWasClosed) {
   EXPECT_EQ(again.frameGeometry(), closedAt);
   again.close();  // the close box takes the same path
   EXPECT_NE(RegistryText().find("Aboutman"), std::string::npos);
+}
+
+TEST_F(AboutBox, EnterOnAFocusedButtonOpensTheBoxFromTheEditorAndClosesIt) {
+  TForm1 editor;
+  editor.show();
+  editor.activateWindow();
+  editor.Button5->setFocus();
+  ASSERT_TRUE(velstora::testing::WaitFor([&] { return editor.Button5->hasFocus(); }));
+
+  bool okHadFocus = false;
+  bool closed = false;
+  velstora::testing::ModalScript script;
+  script.Then([&](QWidget* modal) {
+    auto* box = qobject_cast<TfrmAboutMan*>(modal);
+    if (box == nullptr) return modal->close(), void();
+    // The box opens with the focus on OK, which Enter presses.
+    okHadFocus = velstora::testing::WaitFor([box] { return box->Button1->hasFocus(); });
+    velstora::testing::Key(box->Button1, Qt::Key_Return);
+    closed = !box->isVisible();
+  });
+  velstora::testing::Key(editor.Button5, Qt::Key_Return);  // returns when the box has closed
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(script.Unexpected.isEmpty())
+      << script.Unexpected.join(QStringLiteral("; ")).toStdString();
+  EXPECT_TRUE(okHadFocus);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(frmAboutMan, nullptr);
+  EXPECT_NE(RegistryText().find("Aboutman"), std::string::npos);  // closed by the usual path
+  editor.close();
+}
+
+TEST_F(AboutBox, FixedSizeDialogThatReopensAtItsStoredBoundsEveryTime) {
+  QRect first;
+  {
+    TfrmAboutMan box(nullptr);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.size(), QSize(344, 302));
+    EXPECT_EQ(box.minimumSize(), box.size());
+    EXPECT_EQ(box.maximumSize(), box.size());
+    box.move(50, 60);
+    QApplication::processEvents();
+    first = box.frameGeometry();
+    box.close();
+  }
+  // The stored size is the outer one; each reopen must give it back, not grow by the frame.
+  for (int reopen = 1; reopen <= 3; ++reopen) {
+    TfrmAboutMan box(nullptr);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.frameGeometry(), first) << "reopen " << reopen;
+    EXPECT_EQ(box.size(), QSize(344, 302)) << "reopen " << reopen;
+    EXPECT_EQ(box.maximumSize(), box.size()) << "reopen " << reopen;
+    box.close();
+  }
 }
 
 }  // namespace
