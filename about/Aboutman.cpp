@@ -66,10 +66,10 @@ QImage Picture(const char* resource) {
 }  // namespace
 
 TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
-  // A dialog frame: a title and a close box, no minimise or maximise. The size is not fixed:
-  // the form corrects a restored outer size once the window manager has framed it.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  // A dialog frame: a title and a close box, no minimise or maximise, and a size the user cannot
+  // drag. A restored outer size still applies; the form turns it into the client size once the
+  // window manager has framed the box.
+  SetBorderStyle(bsDialog);
   setWindowTitle(QStringLiteral("About..."));
   setFont(Face("ＭＳ Ｐゴシック", 12));
   Position = poScreenCenter;
