@@ -21,15 +21,18 @@
 #include <sstream>
 
 #include "editor/Unit1.h"
+#include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
-#include "tests/widgets/drive.h"
 #include "widgets/appsetup.h"
 
 using velstora::testing::TempDir;
 
 namespace {
 
-TempDir* gConfig = nullptr;
+// The settings folder the shared test main made private for this program.
+std::filesystem::path ConfigFolder() {
+  return std::getenv("XDG_CONFIG_HOME");
+}
 
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kGrey = qRgb(128, 128, 128);
@@ -80,7 +83,7 @@ QImage FrameWrittenWhole(TfrmAboutMan& box, int offset) {
 }
 
 std::string RegistryText() {
-  std::ifstream in(*gConfig / "velstora/registry.reg");
+  std::ifstream in(ConfigFolder() / "velstora/registry.reg");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -88,7 +91,7 @@ std::string RegistryText() {
 
 class AboutBox : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::remove_all(*gConfig / "velstora"); }
+  void SetUp() override { std::filesystem::remove_all(ConfigFolder() / "velstora"); }
 };
 
 TEST_F(AboutBox, PicturesAreUncompressedPaletteBitmapsOfTheirSizes) {
@@ -329,8 +332,9 @@ TEST_F(AboutBox, EnterOnAFocusedButtonOpensTheBoxFromTheEditorAndClosesIt) {
 
   bool okHadFocus = false;
   bool closed = false;
-  velstora::testing::ModalScript script;
-  script.Then([&](QWidget* modal) {
+  bool met = false;
+  velstora::testing::WhenModalShown([&](QWidget* modal) {
+    met = true;
     auto* box = qobject_cast<TfrmAboutMan*>(modal);
     if (box == nullptr) return modal->close(), void();
     // The box opens with the focus on OK, which Enter presses.
@@ -339,9 +343,7 @@ TEST_F(AboutBox, EnterOnAFocusedButtonOpensTheBoxFromTheEditorAndClosesIt) {
     closed = !box->isVisible();
   });
   velstora::testing::Key(editor.Button5, Qt::Key_Return);  // returns when the box has closed
-  EXPECT_TRUE(script.Done());
-  EXPECT_TRUE(script.Unexpected.isEmpty())
-      << script.Unexpected.join(QStringLiteral("; ")).toStdString();
+  EXPECT_TRUE(met);
   EXPECT_TRUE(okHadFocus);
   EXPECT_TRUE(closed);
   EXPECT_EQ(frmAboutMan, nullptr);
@@ -376,16 +378,3 @@ TEST_F(AboutBox, FixedSizeDialogThatReopensAtItsStoredBoundsEveryTime) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // A private configuration and runtime folder: nothing of the machine's is read or written.
-  TempDir config, runtime;
-  gConfig = &config;
-  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-  setenv("HOME", config.path().c_str(), 1);
-  QApplication app(argc, argv);
-  velstora::SetUpApplication(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "tests/widgets/drive.h"
+#include "tests/support/gui.h"
 
 using namespace velstora::testing;
 
@@ -132,9 +132,3 @@ TEST(Form, DialogBorderFixesTheSizeTheProgramGives) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

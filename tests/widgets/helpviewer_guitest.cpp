@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tests/support/tempdir.h"
+#include "widgets/msgbox.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
   *out << text.toStdString();
@@ -188,20 +189,13 @@ TEST(HelpViewer, FindsTheFileInTheCurrentFolder) {
 TEST(HelpViewer, MissingFileIsReportedInThePlainMessageBox) {
   TempDir here;
   InFolder in(here.path());
-  QString caption, text;
-  QMessageBox::Icon icon = QMessageBox::Warning;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    caption = box->windowTitle();
-    text = box->text();
-    icon = box->icon();
-    box->button(QMessageBox::Ok)->click();
-  });
+  velstora::testhooks::SetNextAnswer(IDOK);
   velstora::ShowHelp(nullptr, "nowhere.hlp", 1);
-  EXPECT_EQ(caption, QStringLiteral("widgets_helpviewer_guitest"));
-  EXPECT_EQ(text, QStringLiteral("ヘルプ ファイル「nowhere.hlp」が見つかりません。"));
-  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Caption, "widgets_helpviewer_guitest");
+  EXPECT_EQ(boxes[0].Text, "ヘルプ ファイル「nowhere.hlp」が見つかりません。");
+  EXPECT_EQ(boxes[0].Flags, MB_OK);  // the plain message box: no icon
 }
 
 TEST(HelpViewer, OpensBesideItsOwnerWhereTheScreenHasRoom) {
@@ -274,9 +268,3 @@ TEST(HelpViewer, EscapeClosesIt) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
