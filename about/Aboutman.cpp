@@ -1,12 +1,11 @@
 #include "about/Aboutman.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -66,59 +65,11 @@ QImage Picture(const char* resource) {
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
-  Font.setStyleStrategy(QFont::NoAntialias);
-}
-
-QImage& TImage::Bitmap() {
-  if (Picture.isNull()) {
-    Picture = QImage(size(), QImage::Format_RGB32);
-    Picture.fill(Qt::white);
-  }
-  return Picture;
-}
-
-void TImage::TextOut(int x, int y, const QString& text) {
-  QPainter painter(&Bitmap());
-  painter.setFont(Font);
-  painter.setPen(FontColor);
-  const bool fill = OpaqueBackground && !BrushClear;
-  painter.setBackgroundMode(fill ? Qt::OpaqueMode : Qt::TransparentMode);
-  painter.setBackground(Qt::white);
-  painter.drawText(x, y + QFontMetrics(Font, &Picture).ascent(), text);
-  update();
-}
-
-void TImage::CopyRect(const QRect& rect, const QImage& source) {
-  QPainter painter(&Bitmap());
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(rect.topLeft(), source, rect);
-  update();
-}
-
-void TImage::paintEvent(QPaintEvent*) {
-  if (Picture.isNull()) return;
-  QPainter painter(this);
-  painter.drawImage(0, 0, Picture);
-}
-
-QStringList TMemo::Lines() const {
-  const QString text = toPlainText();
-  if (text.isEmpty()) return {};
-  QStringList lines = text.split(QLatin1Char('\n'));
-  if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
-  return lines;
-}
-
-void TMemo::SetLines(const QStringList& lines) {
-  setPlainText(lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-}
-
 TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
-  // A dialog frame: a title and a close box, no minimise or maximise. The size is not fixed:
-  // the form corrects a restored outer size once the window manager has framed it.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  // A dialog frame: a title and a close box, no minimise or maximise, and a size the user cannot
+  // drag. A restored outer size still applies; the form turns it into the client size once the
+  // window manager has framed the box.
+  SetBorderStyle(bsDialog);
   setWindowTitle(QStringLiteral("About..."));
   setFont(Face("ＭＳ Ｐゴシック", 12));
   Position = poScreenCenter;
@@ -157,6 +108,8 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   pbxView = new TImage(Panel1);
   pbxView->setObjectName(QStringLiteral("pbxView"));
   pbxView->setGeometry(8, 52, 300, 200);
+  // Its bitmap covers it whole: nothing beneath needs painting when it repaints.
+  pbxView->setAttribute(Qt::WA_OpaquePaintEvent);
 
   Timer1 = new QTimer(this);
   connect(Timer1, &QTimer::timeout, this, [this] { velstora::Guarded([this] { Timer1Timer(); }); });
@@ -192,22 +145,50 @@ void TfrmAboutMan::FormCreate() {
 }
 
 void TfrmAboutMan::Timer1Timer() {
-  pbxView->SetBkMode(true);
-  pbxView->CopyRect(QRect(0, 0, pbxView->width(), pbxView->height()), imgBack->Picture);
-  pbxView->SetBkMode(false);
-
+  // Nothing changes the lines or the font during a tick: they are read once.
   const QStringList lines = Memo1->Lines();
-  const int32_t pitch = std::abs(pbxView->Font.pixelSize()) + 4;
-  for (int32_t i = 0; i < lines.size(); ++i) {
-    const int32_t y = pitch * i + FScrollPos;
-    pbxView->FontColor = QColor(128, 128, 128);
-    pbxView->TextOut(23, y + 3, lines[i]);
-    pbxView->FontColor = Qt::black;
-    pbxView->TextOut(20, y, lines[i]);
-  }
-
+  DrawFrame(lines);
   FScrollPos = FScrollPos - 1;
-  if (FScrollPos < -(static_cast<int32_t>(Memo1->Lines().size()) * pitch)) FScrollPos = 0;
+  const int32_t pitch = std::abs(pbxView->Font.pixelSize()) + 4;
+  if (FScrollPos < -(static_cast<int32_t>(lines.size()) * pitch)) FScrollPos = 0;
+}
+
+// A frame is the background with every line written over it, shadow first. The lines are
+// written once on the roll, and only rows that hold text in the frame shown or in the new one are
+// written again: the rest of the area is the background in both.
+void TfrmAboutMan::DrawFrame(const QStringList& lines) {
+  const QRect area(0, 0, pbxView->width(), pbxView->height());
+  const bool rewritten = FRoll.Prepare(lines, pbxView->Font, area.size());
+  if (FBackground.isNull() || imgBack->Picture.cacheKey() != FBackgroundKey) {
+    FBackgroundKey = imgBack->Picture.cacheKey();
+    FBackground = imgBack->Picture.convertToFormat(imgBack->Picture.hasAlphaChannel()
+                                                       ? QImage::Format_ARGB32_Premultiplied
+                                                       : QImage::Format_RGB32);
+    FShownPos.reset();
+  }
+  if (rewritten) FShownPos.reset();
+
+  auto changed = [&](int y) {
+    return !FShownPos || FRoll.RowHasInk(y - *FShownPos) || FRoll.RowHasInk(y - FScrollPos);
+  };
+  // Whole rows when the area is drawn afresh, else only the columns that ever hold text.
+  const int left = FShownPos ? std::max(FRoll.InkLeft(), 0) : 0;
+  const int right = FShownPos ? std::min(FRoll.InkRight(), area.right()) : area.right();
+  for (int top = 0; top < area.height() && left <= right;) {
+    if (!changed(top)) {
+      ++top;
+      continue;
+    }
+    int bottom = top + 1;
+    while (bottom < area.height() && changed(bottom)) ++bottom;
+    const QRect rows(left, top, right - left + 1, bottom - top);
+    pbxView->CopyRect(rows, FBackground);
+    // The roll's rows seen here, clipped to the roll.
+    const QRect source = rows.translated(0, -FScrollPos) & FRoll.Picture().rect();
+    if (!source.isEmpty()) pbxView->Draw(source.translated(0, FScrollPos), FRoll.Picture(), source);
+    top = bottom;
+  }
+  FShownPos = FScrollPos;
 }
 
 void TfrmAboutMan::Button1Click() {

@@ -5,7 +5,8 @@
 #   bash bench/figures.sh [runs]
 #
 # runs (default 5) is the number of repetitions of each benchmark and of each timed start, and
-# a median is taken of each; the About box's share of a core is a median of 3 runs of 20 seconds.
+# a median is taken of each; the About box's share of a core is a median of 3 runs of 20 seconds,
+# each beside 20 seconds of the same program idle with its editor window alone.
 # The whole takes about five minutes and needs Xvfb and xdotool. Keep the machine otherwise idle.
 # File figures are taken in TMPDIR (default /tmp): set it to a folder on the disk to measure.
 set -euo pipefail
@@ -77,35 +78,43 @@ row "record switch (store nine texts, show nine)" \
 say "About box, one frame ($runs repetitions)..."
 run_bench "$bin/bench/aboutframe_bench" "$work/about.csv"
 frame_ns=$(bench_median "$work/about.csv" BM_AboutFrame cpu_time)
+whole_ns=$(bench_median "$work/about.csv" BM_AboutFrameWrittenWhole cpu_time)
 shown_ns=$(bench_median "$work/about.csv" BM_AboutFrameShown cpu_time)
-row "About box: CPU time of one frame (drawn; drawn and repainted)" \
-  "$(us "$frame_ns") µs; $(us "$shown_ns") µs" \
-  "—" "at 10 frames a second: $(awk -v t="$shown_ns" 'BEGIN { printf "%.2f", t / 1e9 * 10 * 100 }') % of a core"
+row "About box: CPU time of one frame (drawn; drawn and repainted; written whole)" \
+  "$(awk -v t="$frame_ns" 'BEGIN { printf "%.1f", t / 1000 }') µs; $(us "$shown_ns") µs; $(us "$whole_ns") µs" \
+  "—" "drawn / written whole: $(ratio "$frame_ns" "$whole_ns"); at 10 frames a second: $(awk -v t="$shown_ns" 'BEGIN { printf "%.2f", t / 1e9 * 10 * 100 }') % of a core"
 
-# The real program with its About box open, under Xvfb: processor ticks of all its threads.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
-say "About box open for ${about_seconds} s under Xvfb ($about_runs runs)..."
+# The real program under Xvfb, first idle with its editor window alone, then with the About box
+# open, in each run: processor time of all its threads, in nanoseconds, over the same span.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+share_of() { awk -v d="$1" -v s="$about_seconds" 'BEGIN { printf "%.3f\n", d / 1e9 / s * 100 }'; }
+measure_share() { # pid -> share of one core over about_seconds
+  local before after
+  before=$(cpu_ns "$1")
+  sleep "$about_seconds"
+  after=$(cpu_ns "$1")
+  share_of $((after - before))
+}
+say "Editor idle, then About box open, ${about_seconds} s each under Xvfb ($about_runs runs)..."
 for ((i = 1; i <= about_runs; i++)); do
   e2e_start "$velstora"
   app=$E2E_APP_PID
   e2e_wait_window '^エディット画面$'
   editor=$E2E_WID
-  sleep 1
+  sleep 1 # start-up's own work is not the idle window's
+  measure_share "$app" >>"$work/idle-share"
   e2e_click "$editor" 335 265 # バージョン情報...
   e2e_wait_window '^About\.\.\.$'
   sleep 1
-  before=$(ticks "$app")
-  sleep "$about_seconds"
-  after=$(ticks "$app")
-  awk -v d=$((after - before)) -v hz="$hz" -v s="$about_seconds" \
-    'BEGIN { printf "%.3f\n", d / hz / s * 100 }' >>"$work/about-share"
+  measure_share "$app" >>"$work/about-share"
   kill -TERM "$app"
   wait "$app" 2>/dev/null || true
 done
 share=$(median <"$work/about-share")
-row "About box open: share of one core" "$share % (runs: $(paste -sd' ' "$work/about-share"))" \
-  "< 3 %" "$(meets "$share" '<' 3)"
+idle=$(median <"$work/idle-share")
+row "About box open: share of one core (the idle editor in the same runs)" \
+  "$share % (runs: $(paste -sd' ' "$work/about-share")); idle $idle % (runs: $(paste -sd' ' "$work/idle-share"))" \
+  "< 0.5 %" "$(meets "$share" '<' 0.5)"
 
 # Start-up to the first shown window and peak memory, against a bare Qt window, in turns. The
 # bare window with one captioned button shows what the first text on a window costs any Qt
@@ -146,7 +155,7 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo '?')
     "$(nproc) processors (load average $load at the start), Linux $(uname -r), Qt $qt," \
     "build type RelWithDebInfo; files in" \
     "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (the About box's share: of" \
-    "$about_runs runs of $about_seconds s)."
+    "$about_runs runs of $about_seconds s, each beside as long idle)."
   echo
   echo "| figure | this machine | goal | met |"
   echo "|---|---|---|---|"

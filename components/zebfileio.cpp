@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "components/zebbkup.h"
 #include "platform/exceptions.h"
 #include "platform/memstream.h"
+#include "platform/sysutils.h"
 
 namespace {
 
@@ -32,7 +34,11 @@ bool TZebFileDump::Load() {
 
 bool TZebFileDump::Save() {
   try {
-    FImage->SaveToFile(FileName);
+    // The backup that the editor makes before each write, named as TZebBackUpFile derives it: a
+    // write that has to go into the file itself waits for a whole copy there, and a write that
+    // went wrong says where the old content is.
+    TZebBackUpFile names;
+    FImage->SaveToFile(FileName, names.MakeBackUpName(Trim(FileName)));
     return true;
   } catch (const Exception& e) {
     ErrMsg = e.what();

@@ -451,8 +451,12 @@ void TForm1::Button3Click() {
         "ﾌｧｲﾙ %s は読み込まれていないため、書き込みませんでした。", ZebFileDump1->FileName));
     return;
   }
-  if (ZebFileDump1->Save()) {
-    FReadIdentity = velstora::IdentifyFile(ZebFileDump1->FileName);
+  const bool saved = ZebFileDump1->Save();
+  // A write whose arrival on disk could not be confirmed may still have replaced the file: what
+  // is there now is ours, not another program's, and must not be asked about as a change.
+  const auto now = velstora::IdentifyFile(ZebFileDump1->FileName);
+  if (now && now->ContentHash == ImageHash(*ZebFileDump1)) FReadIdentity = now;
+  if (saved) {
     RememberImageAsWritten();
     velstora::ShowMessage("データを書き換えました。");
   } else {

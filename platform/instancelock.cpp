@@ -7,30 +7,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
+
+#include "platform/fd.h"
 
 namespace velstora {
 
 namespace {
-
-// A folder descriptor that closes itself.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : FFd(fd) {}
-  ~Fd() {
-    if (FFd >= 0) close(FFd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return FFd; }
-  int Release() {
-    const int fd = FFd;
-    FFd = -1;
-    return fd;
-  }
-
- private:
-  int FFd;
-};
 
 bool OwnedByUs(int fd, bool privateToUs) {
   struct stat st {};
@@ -39,27 +22,27 @@ bool OwnedByUs(int fd, bool privateToUs) {
 }
 
 // The runtime folder as the session made it; we only insist that it is ours.
-int OpenRuntimeDir(const std::string& dir, std::string& path) {
-  if (dir.empty() || dir.front() != '/') return -1;
-  Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Get() < 0 || !OwnedByUs(fd.Get(), false)) return -1;
+UniqueFd OpenRuntimeDir(const std::string& dir, std::string& path) {
+  if (dir.empty() || dir.front() != '/') return {};
+  UniqueFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid() || !OwnedByUs(fd.Get(), false)) return {};
   path = dir;
-  return fd.Release();
+  return fd;
 }
 
 // Under a shared temporary root anybody may have put something in our folder's place first, so
 // the folder must be a real folder (not a link), ours, and closed to everybody else.
-int OpenPrivateTempDir(const std::string& root, std::string& path) {
-  if (root.empty()) return -1;
+UniqueFd OpenPrivateTempDir(const std::string& root, std::string& path) {
+  if (root.empty()) return {};
   const std::string dir = root + "/velstora-" + std::to_string(geteuid());
   const bool created = mkdir(dir.c_str(), 0700) == 0;
-  Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.Get() < 0) return -1;
+  UniqueFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.Valid()) return {};
   // A umask may have taken our own bits away from a folder we just made.
   if (created) fchmod(fd.Get(), 0700);
-  if (!OwnedByUs(fd.Get(), true)) return -1;
+  if (!OwnedByUs(fd.Get(), true)) return {};
   path = dir;
-  return fd.Release();
+  return fd;
 }
 
 bool UsableName(const std::string& name) {
@@ -77,16 +60,15 @@ LockFolders DefaultLockFolders() {
 InstanceLock::InstanceLock(const std::string& name, const LockFolders& folders) {
   if (!UsableName(name)) return;
   std::string dirPath;
-  int dirFd = OpenRuntimeDir(folders.RuntimeDir, dirPath);
-  if (dirFd < 0) dirFd = OpenPrivateTempDir(folders.TempRoot, dirPath);
-  if (dirFd < 0) return;
-  Fd dir(dirFd);
+  UniqueFd dir = OpenRuntimeDir(folders.RuntimeDir, dirPath);
+  if (!dir.Valid()) dir = OpenPrivateTempDir(folders.TempRoot, dirPath);
+  if (!dir.Valid()) return;
   FPath = dirPath + "/" + name;
 
   // Read access is enough for flock; O_NONBLOCK keeps a planted FIFO from hanging the start.
-  Fd file(openat(dir.Get(), name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                 0600));
-  if (file.Get() < 0) return;
+  UniqueFd file(openat(dir.Get(), name.c_str(),
+                       O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+  if (!file.Valid()) return;
   struct stat st {};
   if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
 
@@ -95,7 +77,7 @@ InstanceLock::InstanceLock(const std::string& name, const LockFolders& folders) 
     result = flock(file.Get(), LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) {
-    FFd = file.Release();
+    FFd = std::move(file);
     FState = Acquired;
   } else if (errno == EWOULDBLOCK) {
     FState = HeldByAnother;
@@ -104,8 +86,6 @@ InstanceLock::InstanceLock(const std::string& name, const LockFolders& folders) 
   // older copy still holds the old one.
 }
 
-InstanceLock::~InstanceLock() {
-  if (FFd >= 0) close(FFd);
-}
+InstanceLock::~InstanceLock() = default;
 
 }  // namespace velstora

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/fd.h"
+
 namespace velstora {
 
 // Where a lock file may live: the user's runtime folder when there is a usable one, else a
@@ -35,7 +37,7 @@ class InstanceLock {
   const std::string& Path() const { return FPath; }
 
  private:
-  int FFd = -1;
+  UniqueFd FFd;
   TState FState = Unavailable;
   std::string FPath;
 };

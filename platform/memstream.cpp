@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/exceptions.h"
+#include "platform/fd.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -26,21 +27,13 @@ std::unique_ptr<std::byte[]> Allocate(int64_t size) {
   return block;
 }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 void TMemoryStream::LoadFromFile(const std::string& name) {
-  Fd file;
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like any non-file.
-  file.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const velstora::UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+  if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
     throw EFOpenError(velstora::SubstituteArg(kOpenError, name));
 
   const int64_t size = st.st_size;
@@ -48,7 +41,7 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
   int64_t done = 0;
   while (done < size) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(size - done, 1 << 30));
-    const ssize_t got = ::read(file.fd, block.get() + done, want);
+    const ssize_t got = ::read(file.Get(), block.get() + done, want);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) throw EReadError(kReadError);  // an error, or the file shrank under us
     done += got;
@@ -60,8 +53,8 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
   FPosition = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& name) const {
-  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize));
+void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup) const {
+  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup);
 }
 
 int64_t TMemoryStream::Seek(int64_t position) {

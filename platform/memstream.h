@@ -15,8 +15,9 @@ class TMemoryStream {
 
   // Replaces the content by the whole regular file name (EFOpenError, EReadError, EStreamError).
   void LoadFromFile(const std::string& name);
-  // Replaces the file name atomically by the whole content (EFCreateError, EWriteError).
-  void SaveToFile(const std::string& name) const;
+  // Replaces the file name by the whole content, as velstora::AtomicReplaceFile does; backup
+  // names the whole copy of the file that a write in place waits for (EFCreateError, EWriteError).
+  void SaveToFile(const std::string& name, const std::string& backup = {}) const;
 
   // Sets the position, counted from the beginning; any value, even outside the content.
   int64_t Seek(int64_t position);

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -38,21 +40,43 @@ void TForm::SetTop(int value) {
 
 void TForm::SetWidth(int value) {
   const QSize frame = FrameExtra();
-  resize(value - frame.width(), height());
+  ResizeClient(value - frame.width(), height());
   if (frame.isNull()) FOuterWidth = value;
 }
 
 void TForm::SetHeight(int value) {
   const QSize frame = FrameExtra();
-  resize(width(), value - frame.height());
+  ResizeClient(width(), value - frame.height());
   if (frame.isNull()) FOuterHeight = value;
 }
 
 void TForm::DesignBounds(int left, int top, int clientWidth, int clientHeight) {
   FOuterWidth.reset();
   FOuterHeight.reset();
-  resize(clientWidth, clientHeight);
+  ResizeClient(clientWidth, clientHeight);
   move(left, top);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  FBorderStyle = style;
+  if (style == bsDialog) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+  } else {
+    setWindowFlags(Qt::Window);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  ResizeClient(width(), height());
+}
+
+void TForm::ResizeClient(int clientWidth, int clientHeight) {
+  // A fixed size is a size hint the window manager keeps to: the user cannot drag the frame.
+  if (FBorderStyle == bsDialog) {
+    setFixedSize(clientWidth, clientHeight);
+  } else {
+    resize(clientWidth, clientHeight);
+  }
 }
 
 void TForm::ApplyFrame() {
@@ -63,7 +87,7 @@ void TForm::ApplyFrame() {
   const int clientHeight = FOuterHeight ? *FOuterHeight - frame.height() : height();
   FOuterWidth.reset();
   FOuterHeight.reset();
-  if (clientWidth != width() || clientHeight != height()) resize(clientWidth, clientHeight);
+  if (clientWidth != width() || clientHeight != height()) ResizeClient(clientWidth, clientHeight);
   if (FCentred) {
     FCentred = false;
     CentreOnScreen();
@@ -98,6 +122,23 @@ void TForm::closeEvent(QCloseEvent* event) {
   velstora::Guarded([this] { FormClose(); });
   QWidget::closeEvent(event);
   if (event->isAccepted()) emit Closed();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  // A push button that is no default button leaves Enter to its window, which presses the button
+  // that has the focus. Held down, the key presses it once.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (enter && modifiers == Qt::NoModifier) {
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button != nullptr && button->window() == this && button->isEnabled() &&
+        button->isVisible()) {
+      if (!event->isAutoRepeat()) button->click();
+      event->accept();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm::ShowModal() {

@@ -7,6 +7,10 @@
 // How a form picks its place when first shown.
 enum TPosition { poDesigned, poScreenCenter };
 
+// How a form's frame behaves: bsSizeable lets the user resize it; bsDialog has a title and a
+// close box only, and a size that only the program changes.
+enum TFormBorderStyle { bsSizeable, bsDialog };
+
 // A top-level window with the class library's notion of bounds: Left, Top, Width and Height are
 // the outer bounds, frame included once the window manager has framed the window (with no window
 // manager, or offscreen, there is no frame and outer bounds are the client area's). An outer size
@@ -28,6 +32,7 @@ class TForm : public QWidget {
   void SetHeight(int value);
 
   TPosition Position = poDesigned;
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
 
   // Shows the window application-modal and returns when it has been closed.
   void ShowModal();
@@ -38,10 +43,13 @@ class TForm : public QWidget {
  protected:
   // Sets the designed client size and outer position, before any placement is restored.
   void DesignBounds(int left, int top, int clientWidth, int clientHeight);
+  void SetBorderStyle(TFormBorderStyle style);
   // Runs inside the error-report wrapper when the window closes.
   virtual void FormClose() {}
 
   void closeEvent(QCloseEvent* event) override;
+  // Enter on a focused push button presses it, as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
 
@@ -50,7 +58,10 @@ class TForm : public QWidget {
   void CentreOnScreen();
   // Once a frame is known, turns outer sizes asked for before it into client sizes.
   void ApplyFrame();
+  // Every change of size by the program goes through here, so a dialog's size stays fixed at it.
+  void ResizeClient(int clientWidth, int clientHeight);
 
+  TFormBorderStyle FBorderStyle = bsSizeable;
   bool FPlaced = false;
   bool FCentred = false;  // centred before the frame was known: centre again with it
   std::optional<int> FOuterWidth;

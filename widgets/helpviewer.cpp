@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
@@ -17,6 +17,9 @@
 #include "widgets/msgbox.h"
 
 namespace {
+
+constexpr int kGap = 8;                // between the owner's frame and the viewer's
+constexpr int kNarrowestViewer = 320;  // narrower than this, a topic is hard to read
 
 class HelpWindow : public QWidget {
  public:
@@ -34,46 +37,85 @@ class HelpWindow : public QWidget {
   }
 
   QTextBrowser* Browser;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
 };
 
 QPointer<HelpWindow> Viewer;
 
-// A new viewer opens beside the window that asked for it, inside the screen, so that it does not
-// cover the editor when no window manager places it.
+// A new viewer opens beside the window that asked for it, so that it does not cover the editor
+// when the window manager leaves the placing to the program.
 void PlaceBeside(QWidget& viewer, const QWidget* owner) {
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  QPoint at = area.center() - QPoint(viewer.width() / 2, viewer.height() / 2);
-  if (owner != nullptr) {
-    const QRect beside = owner->frameGeometry();
-    at = {beside.right() + 8, beside.top()};
-    if (at.x() + viewer.width() > area.right()) at.setX(beside.left() - 8 - viewer.width());
-  }
-  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - viewer.width())));
-  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - viewer.height())));
-  viewer.move(at);
+  // The bounds are outer ones; a frame already known is kept out of the size asked for.
+  viewer.winId();
+  const QSize frame = viewer.frameGeometry().size() - viewer.size();
+  const QRect bounds = velstora::HelpViewerBounds(
+      screen->availableGeometry(), owner != nullptr ? owner->frameGeometry() : QRect(),
+      viewer.size() + frame);
+  viewer.resize(bounds.size() - frame);
+  viewer.move(bounds.topLeft());
 }
 
-void ReportMissing(const QString& text) {
-  QMessageBox box;
-  box.setObjectName(QStringLiteral("helpMessageBox"));
-  box.setWindowTitle(QString::fromStdString(velstora::ApplicationTitle()));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(text);
-  box.setIcon(QMessageBox::Warning);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
+QString FolderPath(const std::string& folder) {
+  return QDir::cleanPath(QString::fromStdString(folder));
 }
 
 }  // namespace
 
 namespace velstora {
 
+std::vector<std::string> HelpFolders(const std::string& programFolder) {
+  const QString program = FolderPath(programFolder);
+  const QString candidates[] = {
+      QDir::cleanPath(program + QStringLiteral("/../share/velstora")),
+      program,
+      FolderPath(VELSTORA_DATADIR),
+      QDir::currentPath(),
+  };
+  // An installation in its configured place names the same data folder twice: look once.
+  std::vector<std::string> folders;
+  for (const QString& folder : candidates) {
+    const std::string path = folder.toStdString();
+    if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
+  }
+  return folders;
+}
+
 std::vector<std::string> HelpFolders() {
-  return {QCoreApplication::applicationDirPath().toStdString(), VELSTORA_DATADIR,
-          QDir::currentPath().toStdString()};
+  return HelpFolders(QCoreApplication::applicationDirPath().toStdString());
+}
+
+QRect HelpViewerBounds(const QRect& area, const QRect& owner, const QSize& wanted) {
+  const int height = std::min(wanted.height(), area.height());
+  if (owner.isEmpty()) {
+    const int width = std::min(wanted.width(), area.width());
+    return {area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
+            height};
+  }
+  const int top = std::clamp(owner.top(), area.top(), area.bottom() + 1 - height);
+  const int rightStart = owner.right() + 1 + kGap;
+  const int rightRoom = area.right() + 1 - rightStart;
+  const int leftEnd = owner.left() - kGap;
+  const int leftRoom = leftEnd - area.left();
+  if (wanted.width() <= rightRoom) return {rightStart, top, wanted.width(), height};
+  if (wanted.width() <= leftRoom) return {leftEnd - wanted.width(), top, wanted.width(), height};
+  if (std::max(rightRoom, leftRoom) >= kNarrowestViewer) {
+    if (rightRoom >= leftRoom) return {rightStart, top, rightRoom, height};
+    return {area.left(), top, leftRoom, height};
+  }
+  // No room beside it: inside the screen, on the owner's roomier side as far as it goes.
+  const int width = std::min(wanted.width(), area.width());
+  const int left = rightRoom >= leftRoom ? area.right() + 1 - width : area.left();
+  return {left, top, width, height};
 }
 
 std::string FindHelpFile(const std::string& helpFile, const std::vector<std::string>& folders) {
@@ -98,12 +140,13 @@ void ShowHelp(QWidget* owner, const std::string& helpFile, int context) {
   const QString shownName = QString::fromStdString(helpFile);
   const std::string path = FindHelpFile(helpFile, HelpFolders());
   if (path.empty()) {
-    ReportMissing(QStringLiteral("ヘルプ ファイル「%1」が見つかりません。").arg(shownName));
+    ShowMessage(
+        QStringLiteral("ヘルプ ファイル「%1」が見つかりません。").arg(shownName).toStdString());
     return;
   }
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) {
-    ReportMissing(QStringLiteral("ヘルプ ファイル「%1」を開けません。").arg(shownName));
+    ShowMessage(QStringLiteral("ヘルプ ファイル「%1」を開けません。").arg(shownName).toStdString());
     return;
   }
   const QString html = QString::fromUtf8(file.readAll());

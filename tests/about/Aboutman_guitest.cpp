@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -14,10 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "editor/Unit1.h"
+#include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/appsetup.h"
 
@@ -25,7 +29,10 @@ using velstora::testing::TempDir;
 
 namespace {
 
-TempDir* gConfig = nullptr;
+// The settings folder the shared test main made private for this program.
+std::filesystem::path ConfigFolder() {
+  return std::getenv("XDG_CONFIG_HOME");
+}
 
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kGrey = qRgb(128, 128, 128);
@@ -54,8 +61,29 @@ int TopInkRow(const QImage& frame, const QImage& background) {
   return -1;
 }
 
+// A frame as the box once drew it, with nothing kept between ticks: the whole background copied,
+// then every line written twice, shadow first, at the offset the box shows.
+QImage FrameWrittenWhole(TfrmAboutMan& box, int offset) {
+  TImage canvas(nullptr);
+  canvas.resize(box.pbxView->size());
+  canvas.Font = box.pbxView->Font;
+  canvas.BrushClear = true;
+  canvas.SetBkMode(true);
+  canvas.CopyRect(QRect(QPoint(0, 0), canvas.size()), box.imgBack->Picture);
+  canvas.SetBkMode(false);
+  const QStringList lines = box.Memo1->Lines();
+  for (int i = 0; i < lines.size(); ++i) {
+    const int y = (std::abs(canvas.Font.pixelSize()) + 4) * i + offset;
+    canvas.FontColor = QColor(128, 128, 128);
+    canvas.TextOut(23, y + 3, lines[i]);
+    canvas.FontColor = Qt::black;
+    canvas.TextOut(20, y, lines[i]);
+  }
+  return canvas.Picture;
+}
+
 std::string RegistryText() {
-  std::ifstream in(*gConfig / "velstora/registry.reg");
+  std::ifstream in(ConfigFolder() / "velstora/registry.reg");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -63,7 +91,7 @@ std::string RegistryText() {
 
 class AboutBox : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::remove_all(*gConfig / "velstora"); }
+  void SetUp() override { std::filesystem::remove_all(ConfigFolder() / "velstora"); }
 };
 
 TEST_F(AboutBox, PicturesAreUncompressedPaletteBitmapsOfTheirSizes) {
@@ -173,6 +201,69 @@ TEST_F(AboutBox, LinesAreBlackOverAGreyShadowThreePixelsRightAndDown) {
   }
 }
 
+TEST_F(AboutBox, EveryFrameIsTheBackgroundWithEveryLineWrittenOverIt) {
+  // Two whole cycles, and lines and font changed while the credits run: each tick's frame equals
+  // the one written whole at the offset it was drawn at.
+  struct Step {
+    int ticks;
+    std::function<void(TfrmAboutMan&)> change;
+  };
+  const QStringList other = {
+      QString(), QStringLiteral("  短い行"), QStringLiteral("ABC  ＡＢＣ"),
+      QStringLiteral("                                        長い長い長い")};
+  const Step steps[] = {
+      {838, nullptr},
+      {60, [&](TfrmAboutMan& box) { box.Memo1->SetLines(other); }},
+      {30, [](TfrmAboutMan& box) { box.pbxView->Font.setPixelSize(24); }},
+      {40, [](TfrmAboutMan& box) { box.Memo1->SetLines({}); }},
+  };
+  TfrmAboutMan box(nullptr);
+  int tick = 0;
+  for (const Step& step : steps) {
+    if (step.change) step.change(box);
+    for (int i = 0; i < step.ticks; ++i, ++tick) {
+      const int offset = box.ScrollPos();
+      box.Timer1Timer();
+      const QImage expected = FrameWrittenWhole(box, offset);
+      ASSERT_EQ(box.Bitmap(), expected) << "tick " << tick + 1 << ", drawn at offset " << offset;
+    }
+  }
+}
+
+TEST_F(AboutBox, ShownBoxRepaintsOnlyWhatATickChanged) {
+  TfrmAboutMan box(nullptr);
+  box.Timer1->stop();
+  box.show();
+  QApplication::processEvents();
+  // Repaints of the drawing area, by the rectangle they cover.
+  struct Watch : QObject {
+    std::vector<QRect> painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint)
+        painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+      return false;
+    }
+  } watch;
+  box.pbxView->installEventFilter(&watch);
+  auto tickAndPaint = [&] {
+    watch.painted.clear();
+    box.Timer1Timer();
+    QApplication::processEvents();
+  };
+  tickAndPaint();  // the first frame covers the area
+  ASSERT_FALSE(watch.painted.empty());
+  EXPECT_EQ(watch.painted.front(), box.pbxView->rect());
+  tickAndPaint();  // no text in sight yet: nothing to repaint
+  EXPECT_TRUE(watch.painted.empty());
+  for (int i = 0; i < 80; ++i) tickAndPaint();
+  // With lines in sight, a tick repaints the text's columns and rows, not the whole area.
+  ASSERT_FALSE(watch.painted.empty());
+  for (const QRect& rect : watch.painted) {
+    EXPECT_GE(rect.left(), 20) << "rectangle at " << rect.left() << "," << rect.top();
+    EXPECT_LT(rect.height(), box.pbxView->height());
+  }
+}
+
 TEST_F(AboutBox, MemoWithoutLinesOnlyShowsTheBackgroundAtOffsetZero) {
   TfrmAboutMan box(nullptr);
   box.Memo1->SetLines({});
@@ -232,17 +323,58 @@ TEST_F(AboutBox, CentredUntilClosedOnceThenReopensWhereItWasClosed) {
   EXPECT_NE(RegistryText().find("Aboutman"), std::string::npos);
 }
 
-}  // namespace
+TEST_F(AboutBox, EnterOnAFocusedButtonOpensTheBoxFromTheEditorAndClosesIt) {
+  TForm1 editor;
+  editor.show();
+  editor.activateWindow();
+  editor.Button5->setFocus();
+  ASSERT_TRUE(velstora::testing::WaitFor([&] { return editor.Button5->hasFocus(); }));
 
-int main(int argc, char** argv) {
-  // A private configuration and runtime folder: nothing of the machine's is read or written.
-  TempDir config, runtime;
-  gConfig = &config;
-  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-  setenv("HOME", config.path().c_str(), 1);
-  QApplication app(argc, argv);
-  velstora::SetUpApplication(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  bool okHadFocus = false;
+  bool closed = false;
+  bool met = false;
+  velstora::testing::WhenModalShown([&](QWidget* modal) {
+    met = true;
+    auto* box = qobject_cast<TfrmAboutMan*>(modal);
+    if (box == nullptr) return modal->close(), void();
+    // The box opens with the focus on OK, which Enter presses.
+    okHadFocus = velstora::testing::WaitFor([box] { return box->Button1->hasFocus(); });
+    velstora::testing::Key(box->Button1, Qt::Key_Return);
+    closed = !box->isVisible();
+  });
+  velstora::testing::Key(editor.Button5, Qt::Key_Return);  // returns when the box has closed
+  EXPECT_TRUE(met);
+  EXPECT_TRUE(okHadFocus);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(frmAboutMan, nullptr);
+  EXPECT_NE(RegistryText().find("Aboutman"), std::string::npos);  // closed by the usual path
+  editor.close();
 }
+
+TEST_F(AboutBox, FixedSizeDialogThatReopensAtItsStoredBoundsEveryTime) {
+  QRect first;
+  {
+    TfrmAboutMan box(nullptr);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.size(), QSize(344, 302));
+    EXPECT_EQ(box.minimumSize(), box.size());
+    EXPECT_EQ(box.maximumSize(), box.size());
+    box.move(50, 60);
+    QApplication::processEvents();
+    first = box.frameGeometry();
+    box.close();
+  }
+  // The stored size is the outer one; each reopen must give it back, not grow by the frame.
+  for (int reopen = 1; reopen <= 3; ++reopen) {
+    TfrmAboutMan box(nullptr);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.frameGeometry(), first) << "reopen " << reopen;
+    EXPECT_EQ(box.size(), QSize(344, 302)) << "reopen " << reopen;
+    EXPECT_EQ(box.maximumSize(), box.size()) << "reopen " << reopen;
+    box.close();
+  }
+}
+
+}  // namespace

@@ -43,7 +43,14 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-TEST(SaveKilled, LeavesTheOldOrTheNewFileWholeAndNoTemporaryFile) {
+// With the unnamed temporary file and with the named one.
+class SaveKilled : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { velstora::ForceNamedTemporaryFiles(GetParam()); }
+  void TearDown() override { velstora::ForceNamedTemporaryFiles(false); }
+};
+
+TEST_P(SaveKilled, LeavesTheOldOrTheNewFileWholeAndNoTemporaryFile) {
   TempDir dir;
   const std::string name = dir / "KOUKAI2.DAT";
   const auto old_bytes = PatternBytes(kSize, 0);
@@ -101,5 +108,8 @@ TEST(SaveKilled, LeavesTheOldOrTheNewFileWholeAndNoTemporaryFile) {
   std::printf("%d trials, save %ld us: %d kept the old file, %d got the new one\n", trials,
               static_cast<long>(save_us), kept_old, got_new);
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SaveKilled, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 }  // namespace

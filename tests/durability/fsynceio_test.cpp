@@ -1,11 +1,14 @@
-// A disk that reports EIO when the saved content is synced: Save says so with the write-failure
-// text, and the file on disk stays whole, with no temporary file left beside it.
+// A disk that reports EIO when the saved content is synced: Save says so, and the file on disk
+// stays whole, with no temporary file left beside it. A sync that is merely interrupted is asked
+// again: the backup and the save succeed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/exceptions.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"
 
@@ -24,7 +27,34 @@ constexpr std::size_t kSize = 64 * 1024;
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string UnconfirmedText(const std::string& name) {
+  return velstora::SubstituteArg(
+      "ﾌｧｲﾙ %s は置き換えましたが、ﾃﾞｨｽｸへの書き込みを確認できませんでした", name);
+}
+
+// The temporary file of a replace: unnamed (the default) or named (the fallback).
+struct Kind {
+  const char* what;
+  const char* flag;  // for the save helper; empty for the default
+};
+
+void PrintTo(const Kind& kind, std::ostream* os) {
+  *os << kind.what;
+}
+
+const Kind kKinds[] = {{"Unnamed", ""}, {"Named", "named"}};
+
+std::vector<std::string> HelperArgs(const std::string& name, unsigned seed, const Kind& kind,
+                                    bool backup = false) {
+  std::vector<std::string> argv = {VELSTORA_SAVE_HELPER, name, std::to_string(kSize),
+                                   std::to_string(seed)};
+  if (backup) argv.emplace_back("backup");
+  if (*kind.flag != '\0') argv.emplace_back(kind.flag);
+  return argv;
 }
 
 struct Case {
@@ -38,28 +68,32 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.what;
 }
 
-class FsyncEio : public ::testing::TestWithParam<Case> {};
+class FsyncEio : public ::testing::TestWithParam<std::tuple<Case, Kind>> {};
 
-TEST_P(FsyncEio, SaveFailsWithTheWriteTextAndLeavesAWholeFile) {
-  const Case& c = GetParam();
+TEST_P(FsyncEio, SaveFailsAndLeavesAWholeFile) {
+  const auto& [c, kind] = GetParam();
   TempDir dir;
   const std::string name = dir / "KOUKAI2.DAT";
   const auto old_bytes = PatternBytes(kSize, 1);
   if (c.existing) WriteBytes(name, old_bytes);
 
-  const auto run = RunProgram({VELSTORA_SAVE_HELPER, name, std::to_string(kSize), "2"},
+  const auto run = RunProgram(HelperArgs(name, 2, kind),
                               {std::string("LD_PRELOAD=") + VELSTORA_EIO_SHIM,
                                "VELSTORA_EIO_FSYNC=" + std::to_string(c.failing_fsync),
                                "ASAN_OPTIONS=verify_asan_link_order=0"});
   ASSERT_TRUE(run.started && !run.timed_out) << run.output;
   EXPECT_EQ(run.status, 1) << "Save returned true after a failed fsync";
-  EXPECT_EQ(run.output, kWriteError);
 
   if (c.new_on_disk) {
-    // The rename had already happened: the new file is there, whole, only not known to be on disk.
+    // The rename had already happened: the new file is there, whole, only not known to be on
+    // disk, and the message says just that rather than that nothing changed.
+    EXPECT_EQ(run.output, UnconfirmedText(name));
     EXPECT_EQ(ReadBytes(name), PatternBytes(kSize, 2));
-  } else if (c.existing) {
-    EXPECT_EQ(ReadBytes(name), old_bytes);
+  } else {
+    EXPECT_EQ(run.output, kWriteError);
+    if (c.existing) {
+      EXPECT_EQ(ReadBytes(name), old_bytes);
+    }
   }
   const std::vector<std::string> expected = c.existing || c.new_on_disk
                                                 ? std::vector<std::string>{"KOUKAI2.DAT"}
@@ -67,10 +101,35 @@ TEST_P(FsyncEio, SaveFailsWithTheWriteTextAndLeavesAWholeFile) {
   EXPECT_EQ(Entries(dir.path()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, FsyncEio,
-                         ::testing::Values(Case{"ContentOverAFile", 1, true, false},
-                                           Case{"ContentOfANewFile", 1, false, false},
-                                           Case{"FolderAfterTheRename", 2, true, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Saves, FsyncEio,
+    ::testing::Combine(::testing::Values(Case{"ContentOverAFile", 1, true, false},
+                                         Case{"ContentOfANewFile", 1, false, false},
+                                         Case{"FolderAfterTheRename", 2, true, true}),
+                       ::testing::ValuesIn(kKinds)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).what) + std::get<1>(info.param).what;
+    });
+
+class FsyncInterrupted : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(FsyncInterrupted, BackUpAndSaveSucceed) {
+  TempDir dir;
+  const std::string name = dir / "KOUKAI2.DAT";
+  WriteBytes(name, PatternBytes(kSize, 1));
+  WriteBytes(dir / "KOUKAI2.BAK", PatternBytes(100, 9));
+  const auto run = RunProgram(HelperArgs(name, 2, GetParam(), true),
+                              {std::string("LD_PRELOAD=") + VELSTORA_EIO_SHIM,
+                               "VELSTORA_EINTR_FSYNC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  ASSERT_TRUE(run.started && !run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ReadBytes(name), PatternBytes(kSize, 2));
+  EXPECT_EQ(ReadBytes(dir / "KOUKAI2.BAK"), PatternBytes(kSize, 1));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FsyncInterrupted, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -46,7 +46,8 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-class AsPlainUser : public ::testing::Test {
+// With the unnamed temporary file and with the named one.
+class AsPlainUser : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     as_root_ = ::geteuid() == 0;
@@ -86,6 +87,7 @@ class AsPlainUser : public ::testing::Test {
   RunResult Save(const std::string& name) {
     std::vector<std::string> argv = {helper_, name, std::to_string(kSize),
                                      std::to_string(kNewSeed)};
+    if (GetParam()) argv.emplace_back("named");
     if (as_root_) {
       const std::string id = std::to_string(kNobody);
       argv.insert(argv.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
@@ -103,7 +105,7 @@ class AsPlainUser : public ::testing::Test {
   std::string work_;
 };
 
-TEST_F(AsPlainUser, ReadOnlyFileIsRefusedAndLeftAsItWas) {
+TEST_P(AsPlainUser, ReadOnlyFileIsRefusedAndLeftAsItWas) {
   const std::string name = In("KOUKAI2.DAT");
   MakeFile(name, 0444);
   const auto run = Save(name);
@@ -114,7 +116,7 @@ TEST_F(AsPlainUser, ReadOnlyFileIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(Entries(work_), std::vector<std::string>{"KOUKAI2.DAT"});
 }
 
-TEST_F(AsPlainUser, ReadOnlyFolderIsRefusedAndLeftAsItWas) {
+TEST_P(AsPlainUser, ReadOnlyFolderIsRefusedAndLeftAsItWas) {
   const std::string name = In("KOUKAI2.DAT");
   MakeFile(name, 0644);
   ASSERT_EQ(::chmod(work_.c_str(), 0555), 0);
@@ -125,7 +127,7 @@ TEST_F(AsPlainUser, ReadOnlyFolderIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(Entries(work_), std::vector<std::string>{"KOUKAI2.DAT"});
 }
 
-TEST_F(AsPlainUser, ModeBitsAreKept) {
+TEST_P(AsPlainUser, ModeBitsAreKept) {
   for (const mode_t mode : {0600, 0640, 0604}) {
     SCOPED_TRACE(mode);
     const std::string name = In("KOUKAI2.DAT");
@@ -138,7 +140,7 @@ TEST_F(AsPlainUser, ModeBitsAreKept) {
   }
 }
 
-TEST_F(AsPlainUser, LinkIsWrittenThroughAndStaysALink) {
+TEST_P(AsPlainUser, LinkIsWrittenThroughAndStaysALink) {
   const std::string real = In("real.dat"), name = In("KOUKAI2.DAT");
   MakeFile(real, 0640);
   MakeLink("real.dat", name);
@@ -153,7 +155,7 @@ TEST_F(AsPlainUser, LinkIsWrittenThroughAndStaysALink) {
 
 // A link to a file not yet there is a name for that file: saving creates it, as writing
 // through the link would, and the link stays.
-TEST_F(AsPlainUser, DanglingLinkCreatesTheFileItNames) {
+TEST_P(AsPlainUser, DanglingLinkCreatesTheFileItNames) {
   const std::string name = In("KOUKAI2.DAT");
   MakeLink("created.dat", name);
   const auto run = Save(name);
@@ -169,7 +171,7 @@ TEST_F(AsPlainUser, DanglingLinkCreatesTheFileItNames) {
   EXPECT_EQ(Entries(work_), (std::vector<std::string>{"KOUKAI2.DAT", "created.dat"}));
 }
 
-TEST_F(AsPlainUser, LinkCycleIsRefused) {
+TEST_P(AsPlainUser, LinkCycleIsRefused) {
   const std::string name = In("KOUKAI2.DAT");
   MakeLink("other.lnk", name);
   MakeLink("KOUKAI2.DAT", In("other.lnk"));
@@ -180,5 +182,8 @@ TEST_F(AsPlainUser, LinkCycleIsRefused) {
   EXPECT_EQ(fs::read_symlink(In("other.lnk")), "KOUKAI2.DAT");
   EXPECT_EQ(Entries(work_), (std::vector<std::string>{"KOUKAI2.DAT", "other.lnk"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, AsPlainUser, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 }  // namespace

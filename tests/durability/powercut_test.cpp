@@ -22,11 +22,14 @@
 #include <vector>
 
 #include "components/zebfileio.h"
+#include "platform/fileops.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
+using velstora::testing::AsUnprivileged;
 using velstora::testing::HaveProgram;
 using velstora::testing::PatternBytes;
 using velstora::testing::RunProgram;
@@ -180,13 +183,16 @@ class Ext4Image {
   bool mounted_ = false;
 };
 
-class PowerCut : public ::testing::Test {
+// With the unnamed temporary file and with the named one.
+class PowerCut : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    velstora::ForceNamedTemporaryFiles(GetParam());
     const std::string why = disk_.Create(64 << 20);
     if (!why.empty()) GTEST_SKIP() << "no ext4 loop image: " << why;
     name_ = disk_ / "KOUKAI2.DAT";
   }
+  void TearDown() override { velstora::ForceNamedTemporaryFiles(false); }
 
   // What is in the folder besides the save file and lost+found.
   std::vector<std::string> Others() const {
@@ -203,7 +209,7 @@ class PowerCut : public ::testing::Test {
   std::string name_;
 };
 
-TEST_F(PowerCut, SaveThatReturnedTrueIsThereAfterTheCut) {
+TEST_P(PowerCut, SaveThatReturnedTrueIsThereAfterTheCut) {
   constexpr std::size_t kSize = 1 << 20;
   constexpr int kTrials = 20;
   ASSERT_TRUE(disk_.WriteDurably(name_, PatternBytes(kSize, 0)));
@@ -236,7 +242,7 @@ TEST_F(PowerCut, SaveThatReturnedTrueIsThereAfterTheCut) {
   EXPECT_GT(lost_controls, 0) << "nothing unsynced was ever lost: the shutdown cut nothing";
 }
 
-TEST_F(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
+TEST_P(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
   constexpr std::size_t kSize = 4 << 20;
   constexpr int kTrials = 30;
   constexpr auto kTimeBudget = std::chrono::seconds(20);
@@ -302,5 +308,62 @@ TEST_F(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
   std::printf("%d cuts, save %ld us: %d kept the old file, %d got the new one\n", trials,
               static_cast<long>(save_us), kept_old, got_new);
 }
+
+// A folder its owner may write but not read (mode 0300) cannot be opened to be synced; the file
+// system is synced instead, so a save reported as done survives the cut there too.
+TEST_P(PowerCut, SaveInAWriteOnlyFolderThatReturnedTrueIsThereAfterTheCut) {
+  constexpr std::size_t kSize = 256 << 10;
+  constexpr int kTrials = 10;
+  constexpr uid_t kNobody = 65534;
+  const std::string folder = disk_ / "locked";
+  const std::string name = folder + "/KOUKAI2.DAT";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);  // the way there is open to the owner
+  {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  // Its group is ours (root's), which the plain user that we become for the save keeps.
+  ASSERT_EQ(::chown(name.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(::chown(folder.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  ASSERT_TRUE(disk_.WriteDurably(name, PatternBytes(kSize, 0)));
+
+  int lost_controls = 0;
+  for (int trial = 1; trial <= kTrials; ++trial) {
+    SCOPED_TRACE(trial);
+    const auto new_bytes = PatternBytes(kSize, static_cast<unsigned>(trial) * 8);
+    TZebFileDump dump;
+    dump.FileName = name;
+    ASSERT_TRUE(dump.Load()) << dump.ErrMsg;
+    for (std::size_t i = 0; i < kSize; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
+    {
+      AsUnprivileged as_owner;  // root could open the folder
+      ASSERT_TRUE(as_owner.Active());
+      ASSERT_TRUE(dump.Save()) << dump.ErrMsg;
+    }
+    const std::string control = disk_ / "control";
+    {
+      std::FILE* file = std::fopen(control.c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fwrite(new_bytes.data(), 1, 4096, file);
+      std::fclose(file);
+    }
+    ASSERT_TRUE(disk_.Shutdown());
+    ASSERT_TRUE(disk_.Restart());
+
+    ASSERT_TRUE(Contents(name) == new_bytes) << "a completed save was lost";
+    if (!fs::exists(control)) ++lost_controls;
+    fs::remove(control);
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(folder)) entries.push_back(e.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"KOUKAI2.DAT"});
+  }
+  EXPECT_GT(lost_controls, 0) << "nothing unsynced was ever lost: the shutdown cut nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, PowerCut, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 }  // namespace

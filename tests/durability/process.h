@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,24 @@ inline RunResult RunProgram(const std::vector<std::string>& argv,
   ::close(out);
   result.output = std::move(text);
   return result;
+}
+
+// A copy of program in folder that any user may run: a plain user may not reach the build tree.
+// The folder must let others pass (mode 0711 or more).
+inline std::string CopyForAnyUser(const std::string& folder, const std::string& program) {
+  const std::string copy = folder + "/" + program.substr(program.rfind('/') + 1);
+  std::ifstream in(program, std::ios::binary);
+  std::ofstream out(copy, std::ios::binary);
+  out << in.rdbuf();
+  out.close();
+  ::chmod(copy.c_str(), 0755);
+  return copy;
+}
+
+// The words that run a program as the user uid with group gid and the supplementary groups.
+inline std::vector<std::string> AsUser(uid_t uid, gid_t gid, const std::string& groups = {}) {
+  return {"setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
+          groups.empty() ? "--clear-groups" : "--groups=" + groups};
 }
 
 // True when name is an executable found in PATH.

@@ -1,13 +1,18 @@
-// The order of a save as the kernel sees it: the new content is synced before the rename puts
-// it in place, and the folder holding the name is synced after it, so that neither the content
-// nor the new name can be lost to a power cut once Save has returned.
+// The order of a save and of its backup as the kernel sees it: the new content is synced before
+// the rename puts it in place, and the folder holding the name is synced after it (the whole file
+// system, where the folder may be written but not read), so that neither the content nor the new
+// name can be lost to a power cut once Save or BackUp has returned.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/durability/process.h"
@@ -15,6 +20,8 @@
 
 namespace {
 
+using velstora::testing::AsUser;
+using velstora::testing::CopyForAnyUser;
 using velstora::testing::HaveProgram;
 using velstora::testing::PatternBytes;
 using velstora::testing::RunProgram;
@@ -76,6 +83,8 @@ struct Order {
   int data_synced = -1;    // index of the sync of the temporary file's content
   int renamed = -1;        // index of the rename over the target
   int folder_synced = -1;  // index of the first sync of the target's folder after the rename
+  int fs_synced = -1;      // index of the first sync of the whole file system after the rename
+  bool unnamed = false;    // an O_TMPFILE was opened in the folder
   std::string temp;
 };
 
@@ -101,6 +110,9 @@ Order ReadOrder(const std::vector<Call>& calls, const std::string& target) {
     } else if ((c.name == "fsync" || c.name == "fdatasync")) {
       const auto it = fds.find(std::stol(c.args));
       if (it != fds.end()) syncs.emplace_back(i, it->second);
+    } else if (c.name == "syncfs") {
+      // Everything here is on one file system: any descriptor stands for it.
+      if (order.renamed >= 0 && order.fs_synced < 0) order.fs_synced = i;
     } else if (c.name == "linkat" && c.paths.size() == 2 &&
                c.paths[0].starts_with("/proc/self/fd/")) {
       const auto it = fds.find(std::stol(c.paths[0].substr(14)));
@@ -111,6 +123,8 @@ Order ReadOrder(const std::vector<Call>& calls, const std::string& target) {
       order.temp = Normal(c.paths[0]);
     }
   }
+  for (const OpenFile& file : files)
+    if (file.unnamed && file.path == folder) order.unnamed = true;
   for (const auto& [at, id] : syncs) {
     const OpenFile& file = files[id];
     // An unnamed file gets its name only after its content is synced.
@@ -127,16 +141,23 @@ struct Case {
   const char* what;
   bool existing;
   bool through_link;
+  bool write_only_folder;  // the folder has mode 0300 and a plain user saves
+  bool backup;             // BackUp first, as the editor does: its copy is checked too
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.what;
 }
 
-class SyncOrder : public ::testing::TestWithParam<Case> {};
+constexpr uid_t kNobody = 65534;
+
+class SyncOrder : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
 
 TEST_P(SyncOrder, ContentSyncedThenRenamedThenFolderSynced) {
+  const auto& [c, named] = GetParam();
   if (!HaveProgram("strace")) GTEST_SKIP() << "strace is not installed";
+  if (c.write_only_folder && (::geteuid() != 0 || !HaveProgram("setpriv")))
+    GTEST_SKIP() << "needs root and setpriv to save as a plain user";
   TempDir dir;
   const auto probe = RunProgram({"strace", "-o", dir / "probe", "true"});
   if (probe.status != 0)
@@ -146,35 +167,74 @@ TEST_P(SyncOrder, ContentSyncedThenRenamedThenFolderSynced) {
   fs::create_directory(dir / "links");
   const std::string target = dir / "data/KOUKAI2.DAT";
   std::string name = target;
-  if (GetParam().existing) WriteBytes(target, PatternBytes(4096, 1));
-  if (GetParam().through_link) {
+  if (c.existing) WriteBytes(target, PatternBytes(4096, 1));
+  if (c.through_link) {
     name = dir / "links/KOUKAI2.DAT";
     fs::create_symlink("../data/KOUKAI2.DAT", name);
   }
 
-  const std::string trace = dir / "trace";
-  const auto run = RunProgram({"strace", "-f", "-s", "4096", "-o", trace, "-e",
-                               "trace=fsync,fdatasync,rename,renameat,renameat2,linkat,openat",
-                               VELSTORA_SAVE_HELPER, name, "4096", "7"},
-                              // LeakSanitizer cannot run under a tracer.
-                              {"ASAN_OPTIONS=detect_leaks=0"});
+  std::vector<std::string> argv = {
+      "strace", "-f",
+      "-s",     "4096",
+      "-o",     dir / "trace",
+      "-e",     "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2,linkat,openat"};
+  std::string helper = VELSTORA_SAVE_HELPER;
+  if (c.write_only_folder) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    helper = CopyForAnyUser(dir.path(), helper);
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown((dir / "data").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod((dir / "data").c_str(), 0300), 0);
+    for (const auto& word : AsUser(kNobody, kNobody)) argv.push_back(word);
+  }
+  for (const auto& word : {helper, name, std::string("4096"), std::string("7")})
+    argv.push_back(word);
+  if (c.backup) argv.emplace_back("backup");
+  if (named) argv.emplace_back("named");
+  // LeakSanitizer cannot run under a tracer.
+  const auto run = RunProgram(argv, {"ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.output, "");
   ASSERT_EQ(velstora::testing::ReadBytes(target), PatternBytes(4096, 7));
 
-  // The rename names the real file, not the link, and the folder synced is the real file's.
-  const Order order = ReadOrder(ParseTrace(trace), target);
-  std::ifstream raw(trace);
+  std::ifstream raw(dir / "trace");
   const std::string text{std::istreambuf_iterator<char>(raw), {}};
-  ASSERT_GE(order.renamed, 0) << "no rename over " << target << "\n" << text;
-  EXPECT_EQ(fs::path(order.temp).parent_path(), fs::path(target).parent_path()) << text;
-  EXPECT_GE(order.data_synced, 0) << "content not synced before the rename\n" << text;
-  EXPECT_GT(order.folder_synced, order.renamed) << "folder not synced after the rename\n" << text;
+  std::vector<std::string> targets = {target};
+  if (c.backup) {
+    targets.push_back(dir / "data/KOUKAI2.BAK");
+    EXPECT_EQ(velstora::testing::ReadBytes(targets.back()), PatternBytes(4096, 1));
+  }
+  for (const auto& replaced : targets) {
+    SCOPED_TRACE(replaced);
+    // The rename names the real file, not the link, and the folder synced is the real file's.
+    const Order order = ReadOrder(ParseTrace(dir / "trace"), replaced);
+    ASSERT_GE(order.renamed, 0) << "no rename over " << replaced << "\n" << text;
+    EXPECT_EQ(fs::path(order.temp).parent_path(), fs::path(replaced).parent_path()) << text;
+    EXPECT_GE(order.data_synced, 0) << "content not synced before the rename\n" << text;
+    if (c.write_only_folder) {
+      EXPECT_GT(std::max(order.folder_synced, order.fs_synced), order.renamed)
+          << "neither the folder nor its file system synced after the rename\n"
+          << text;
+    } else {
+      EXPECT_GT(order.folder_synced, order.renamed) << "folder not synced after the rename\n"
+                                                    << text;
+    }
+    EXPECT_EQ(order.unnamed, !named) << text;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, SyncOrder,
-                         ::testing::Values(Case{"OverAFile", true, false},
-                                           Case{"NewFile", false, false},
-                                           Case{"ThroughALinkToAnotherFolder", true, true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SyncOrder,
+    ::testing::Combine(
+        ::testing::Values(Case{"OverAFile", true, false, false, false},
+                          Case{"NewFile", false, false, false, false},
+                          Case{"ThroughALinkToAnotherFolder", true, true, false, false},
+                          Case{"WithItsBackUp", true, false, false, true},
+                          Case{"WithItsBackUpInAWriteOnlyFolder", true, false, true, true}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).what) +
+             (std::get<1>(info.param) ? "Named" : "Unnamed");
+    });
 
 }  // namespace

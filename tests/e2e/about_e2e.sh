@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The About box opens from バージョン情報..., shows its picture with the credits moving over it,
-# and OK closes it while the editor goes on.
+# cannot be resized, and OK closes it while the editor goes on; Enter on a focused button does
+# what a click does, in the editor and in the box.
 set -euo pipefail
 binary=${1:?usage: about_e2e.sh path/to/velstora}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init
+for tool in xprop compare convert; do
+  command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+done
 e2e_start_xvfb
 
 back="$(cd "$(dirname "$0")/../.." && pwd)/about/pictures/back.bmp"
@@ -17,6 +21,27 @@ differing() { # the number of pixels in which two pictures differ
 }
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 about_shown() { [ -n "$(e2e_windows '^About\.\.\.$')" ]; }
+# The credits area lies at (20, 56) of the box, 300 x 200.
+area_shot() { # window name
+  e2e_screenshot "$shots/$2.png" "$1"
+  crop "$shots/$2.png" 300x200+20+56 "$shots/area-$2.png"
+}
+# Text has come in over the background picture.
+credits_in_sight() { # window name
+  area_shot "$1" "$2"
+  [ "$(differing "$shots/area-$2.png" "$back")" -gt 100 ]
+}
+# The credits have moved since the picture named since was taken.
+credits_moved() { # window name since
+  area_shot "$1" "$2"
+  [ "$(differing "$shots/area-$2.png" "$shots/area-$3.png")" -gt 100 ]
+}
+# The window manager hints: the smallest and the largest size are the same.
+size_hints() { # window -> "min max"
+  xprop -id "$1" WM_NORMAL_HINTS |
+    awk '/minimum size/ { min = $(NF-2) "x" $NF } /maximum size/ { max = $(NF-2) "x" $NF }
+         END { print min, max }'
+}
 
 e2e_start "$binary"
 app=$E2E_APP_PID
@@ -26,12 +51,9 @@ e2e_click "$editor" 335 265 # Button5 "バージョン情報..."
 e2e_wait_window '^About\.\.\.$'
 about=$E2E_WID
 
-# The credits area lies at (20, 56) of the box, 300 x 200. At 10 pixels a second the first title
-# line is in sight after about two seconds and stays below the area's top half for twenty.
-sleep 2.5
-e2e_screenshot "$shots/one.png" "$about"
-sleep 1
-e2e_screenshot "$shots/two.png" "$about"
+# At 10 pixels a second the first title line is in sight after about a second and stays below
+# the area's top half for ten more.
+e2e_poll credits_in_sight "$about" one || e2e_fail "no credits came in over the picture"
 e2e_assert_not_blank "$shots/one.png"
 
 # The top of the area is the bare background picture.
@@ -40,11 +62,8 @@ crop "$back" 300x100+0+0 "$shots/back-top.png"
 e2e_assert_eq "$(differing "$shots/top.png" "$shots/back-top.png")" 0 \
   "pixels of the area's top half that are not the background"
 
-# Between the two shots the credits moved, and nothing else in the box changed.
-crop "$shots/one.png" 300x200+20+56 "$shots/area-one.png"
-crop "$shots/two.png" 300x200+20+56 "$shots/area-two.png"
-moved=$(differing "$shots/area-one.png" "$shots/area-two.png")
-[ "$moved" -gt 100 ] || e2e_fail "the credits did not move ($moved pixels changed)"
+# The credits move on, and nothing else in the box changes.
+e2e_poll credits_moved "$about" two one || e2e_fail "the credits did not move"
 for n in one two; do
   convert "$shots/$n.png" -fill black -draw "rectangle 20,56 319,255" "$shots/rest-$n.png"
 done
@@ -52,10 +71,23 @@ e2e_assert_eq "$(differing "$shots/rest-one.png" "$shots/rest-two.png")" 0 \
   "pixels changed outside the credits"
 cp "$shots/two.png" "${E2E_ARTIFACTS:-$E2E_TMP}/about-box.png" 2>/dev/null || true
 
+# A dialog's frame: the window manager is told the box has one size only.
+e2e_assert_eq "$(size_hints "$about")" "344x302 344x302" "the box's smallest and largest size"
+
 e2e_click "$about" 170 280 # Button1 "OK"
 e2e_wait_window_gone "$about"
 about_shown && e2e_fail "OK did not close the About box"
 kill -0 "$app" 2>/dev/null || e2e_fail "closing the About box ended the program"
+
+# Button5 kept the focus from its click: Enter presses it, and Enter on the box's OK closes it.
+e2e_focus "$editor"
+e2e_key Return
+e2e_wait_window '^About\.\.\.$'
+about=$E2E_WID
+e2e_focus "$about"
+e2e_key Return
+e2e_wait_window_gone "$about"
+kill -0 "$app" 2>/dev/null || e2e_fail "closing the About box with Enter ended the program"
 
 e2e_click "$editor" 335 182 # Button6 "作業終了"
 e2e_wait_window '^終了$'

@@ -32,13 +32,28 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
+// Every replace and copy runs with the unnamed temporary file (the default) and with the named
+// one that file systems without it get.
+class TemporaryKinds : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { velstora::ForceNamedTemporaryFiles(GetParam()); }
+  void TearDown() override { velstora::ForceNamedTemporaryFiles(false); }
+};
+
+std::string KindName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Named" : "Unnamed";
+}
+
+class AtomicReplace : public TemporaryKinds {};
+class Copy : public TemporaryKinds {};
+
 mode_t Mode(const std::string& name) {
   struct stat st {};
   EXPECT_EQ(stat(name.c_str(), &st), 0);
   return st.st_mode & 07777;
 }
 
-TEST(AtomicReplaceFile, ReplacesContentKeepsModeAndLeavesNothingElse) {
+TEST_P(AtomicReplace, ReplacesContentKeepsModeAndLeavesNothingElse) {
   TempDir dir;
   const std::string name = dir / "KOUKAI2.DAT";
   WriteBytes(name, PatternBytes(5000));
@@ -51,7 +66,7 @@ TEST(AtomicReplaceFile, ReplacesContentKeepsModeAndLeavesNothingElse) {
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.DAT", "new.dat"}));
 }
 
-TEST(AtomicReplaceFile, WritesThroughSymbolicLinksWhichStayLinks) {
+TEST_P(AtomicReplace, WritesThroughSymbolicLinksWhichStayLinks) {
   TempDir dir;
   fs::create_directories(dir / "real/deep");
   fs::create_directory(dir / "links");
@@ -80,7 +95,7 @@ TEST(AtomicReplaceFile, WritesThroughSymbolicLinksWhichStayLinks) {
   EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
 }
 
-TEST(AtomicReplaceFile, AHardLinkedFileGetsANewInodeAndTheOtherLinkKeepsTheOld) {
+TEST_P(AtomicReplace, AHardLinkedFileGetsANewInodeAndTheOtherLinkKeepsTheOld) {
   TempDir dir;
   WriteBytes(dir / "a", {1});
   fs::create_hard_link(dir / "a", dir / "b");
@@ -89,7 +104,7 @@ TEST(AtomicReplaceFile, AHardLinkedFileGetsANewInodeAndTheOtherLinkKeepsTheOld) 
   EXPECT_EQ(ReadBytes(dir / "b"), Bytes{1});
 }
 
-TEST(AtomicReplaceFile, CannotCreateFailsWithTheNameAsGivenAndTouchesNothing) {
+TEST_P(AtomicReplace, CannotCreateFailsWithTheNameAsGivenAndTouchesNothing) {
   TempDir dir;
   WriteBytes(dir / "ro", {5});
   chmod((dir / "ro").c_str(), 0444);  // no write bit at all: refused under root as well
@@ -114,7 +129,7 @@ TEST(AtomicReplaceFile, CannotCreateFailsWithTheNameAsGivenAndTouchesNothing) {
   EXPECT_TRUE(Entries(dir / "sub").empty());
 }
 
-TEST(AtomicReplaceFile, UnwritableFolderFailsToCreate) {
+TEST_P(AtomicReplace, UnwritableFolderFailsToCreate) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into folders without write permission";
   TempDir dir;
   fs::create_directory(dir / "locked");
@@ -124,7 +139,7 @@ TEST(AtomicReplaceFile, UnwritableFolderFailsToCreate) {
   EXPECT_EQ(ReadBytes(dir / "locked/f"), Bytes{1});
 }
 
-TEST(AtomicReplaceFile, TakesAwayWhatAKilledSaveLeftButNotWhatALiveOneWrites) {
+TEST_P(AtomicReplace, TakesAwayWhatAKilledSaveLeftButNotWhatALiveOneWrites) {
   TempDir dir;
   WriteBytes(dir / "KOUKAI2.DAT", {1});
   // No process has pid 0x7ffffff0; ours is alive.
@@ -140,7 +155,7 @@ TEST(AtomicReplaceFile, TakesAwayWhatAKilledSaveLeftButNotWhatALiveOneWrites) {
                                 ".OTHER.velstora-2147483632-0-1.tmp", "KOUKAI2.DAT"}));
 }
 
-TEST(CopyFile, CopiesOverAnExistingTargetWithTheSourcesMode) {
+TEST_P(Copy, CopiesOverAnExistingTargetWithTheSourcesMode) {
   TempDir dir;
   WriteBytes(dir / "src", PatternBytes(200000));
   chmod((dir / "src").c_str(), 0640);
@@ -155,7 +170,7 @@ TEST(CopyFile, CopiesOverAnExistingTargetWithTheSourcesMode) {
   EXPECT_EQ(fs::file_size(dir / "old"), 0u);
 }
 
-TEST(CopyFile, RefusesWithoutChangingAnyFile) {
+TEST_P(Copy, RefusesWithoutChangingAnyFile) {
   TempDir dir;
   WriteBytes(dir / "src", {1, 2, 3});
   WriteBytes(dir / "ro", {4});
@@ -184,6 +199,9 @@ TEST(CopyFile, RefusesWithoutChangingAnyFile) {
   EXPECT_EQ(ReadBytes(dir / "ro"), Bytes{4});
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"hard", "link", "ro", "src", "sub"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicReplace, ::testing::Bool(), KindName);
+INSTANTIATE_TEST_SUITE_P(Temporaries, Copy, ::testing::Bool(), KindName);
 
 TEST(DeleteFile, RemovesFilesOnly) {
   TempDir dir;

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "tests/support/tempdir.h"
+#include "widgets/msgbox.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
   *out << text.toStdString();
@@ -82,11 +85,35 @@ QString TopLine() {
   return browser->cursorForPosition(QPoint(4, 4)).block().text();
 }
 
-TEST(HelpViewer, LooksBesideTheProgramThenInTheDataFolderThenHere) {
-  const std::vector<std::string> expected = {QCoreApplication::applicationDirPath().toStdString(),
-                                             VELSTORA_DATADIR, QDir::currentPath().toStdString()};
-  EXPECT_EQ(velstora::HelpFolders(), expected);
+std::string Clean(const std::string& path) {
+  return QDir::cleanPath(QString::fromStdString(path)).toStdString();
+}
 
+TEST(HelpViewer, LooksInTheInstallationThenBesideTheProgramThenTheConfiguredFolderThenHere) {
+  const std::string here = QDir::currentPath().toStdString();
+  const std::string configured = Clean(VELSTORA_DATADIR);
+  struct Case {
+    std::string program;
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      // Installed under another prefix, or moved: the program's own installation comes first.
+      {"/opt/elsewhere/bin",
+       {"/opt/elsewhere/share/velstora", "/opt/elsewhere/bin", configured, here}},
+      {"/tmp/unpacked/usr/bin/",
+       {"/tmp/unpacked/usr/share/velstora", "/tmp/unpacked/usr/bin", configured, here}},
+      // Where it was configured to go, the installation's folder is the configured one.
+      {Clean(configured + "/../../bin"), {configured, Clean(configured + "/../../bin"), here}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(velstora::HelpFolders(c.program), c.folders);
+  }
+  const std::string program = QCoreApplication::applicationDirPath().toStdString();
+  EXPECT_EQ(velstora::HelpFolders(), velstora::HelpFolders(program));
+}
+
+TEST(HelpViewer, TakesTheFileFromTheFirstFolderThatHoldsIt) {
   TempDir root;
   const std::vector<std::string> folders = {root / "a", root / "b", root / "c"};
   struct Case {
@@ -130,6 +157,25 @@ TEST(HelpViewer, OpensAtTheTopicAskedForAndReusesItsWindow) {
   EXPECT_EQ(TopLine(), QStringLiteral("項目3"));
 }
 
+TEST(HelpViewer, FindsTheFileInTheShareFolderBesideTheProgramsFolderFirst) {
+  // The test program's folder stands for an installation's bin/.
+  const std::filesystem::path share =
+      QCoreApplication::applicationDirPath().toStdString() + "/../share/velstora";
+  const bool made = std::filesystem::create_directories(share);
+  const FileBesideProgram beside(HelpDocument("横のヘルプ"));
+  const std::filesystem::path installed = share / beside.name();
+  WriteText(installed, HelpDocument("インストールしたヘルプ"));
+  velstora::ShowHelp(nullptr, beside.name(), 2);
+  std::filesystem::remove(installed);
+  if (made) {
+    std::filesystem::remove(share);
+    std::filesystem::remove(share.parent_path());
+  }
+  ASSERT_NE(velstora::HelpViewerWindow(), nullptr);
+  EXPECT_EQ(velstora::HelpViewerWindow()->windowTitle(), QStringLiteral("インストールしたヘルプ"));
+  EXPECT_EQ(TopLine(), QStringLiteral("項目2"));
+}
+
 TEST(HelpViewer, FindsTheFileInTheCurrentFolder) {
   TempDir here;
   WriteText(here / "only-here.hlp", HelpDocument("ここのヘルプ"));
@@ -140,26 +186,85 @@ TEST(HelpViewer, FindsTheFileInTheCurrentFolder) {
   EXPECT_EQ(TopLine(), QStringLiteral("項目2"));
 }
 
-TEST(HelpViewer, MissingFileIsReportedInItsOwnMessageBox) {
+TEST(HelpViewer, MissingFileIsReportedInThePlainMessageBox) {
   TempDir here;
   InFolder in(here.path());
-  QString caption, text;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    caption = box->windowTitle();
-    text = box->text();
-    box->button(QMessageBox::Ok)->click();
-  });
+  velstora::testhooks::SetNextAnswer(IDOK);
   velstora::ShowHelp(nullptr, "nowhere.hlp", 1);
-  EXPECT_EQ(caption, QStringLiteral("widgets_helpviewer_guitest"));
-  EXPECT_EQ(text, QStringLiteral("ヘルプ ファイル「nowhere.hlp」が見つかりません。"));
+  const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Caption, "widgets_helpviewer_guitest");
+  EXPECT_EQ(boxes[0].Text, "ヘルプ ファイル「nowhere.hlp」が見つかりません。");
+  EXPECT_EQ(boxes[0].Flags, MB_OK);  // the plain message box: no icon
+}
+
+TEST(HelpViewer, OpensBesideItsOwnerWhereTheScreenHasRoom) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QSize wanted(560, 480);
+  struct Case {
+    const char* name;
+    QRect area, owner;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"room on the right", screen, {10, 10, 409, 338}, {427, 10, 560, 480}},
+      {"room on the left only", screen, {800, 100, 409, 338}, {232, 100, 560, 480}},
+      // The editor where it is designed to open: neither side takes 560.
+      {"narrowed to the roomier side, the left", screen, {438, 321, 409, 338}, {0, 321, 430, 480}},
+      {"narrowed to the roomier side, the right",
+       screen,
+       {380, 321, 409, 338},
+       {797, 321, 483, 480}},
+      {"kept above the bottom edge", screen, {10, 900, 409, 338}, {427, 544, 560, 480}},
+      {"no room beside, the left roomier",
+       {0, 0, 800, 600},
+       {200, 50, 409, 338},
+       {0, 50, 560, 480}},
+      {"no room beside, the right roomier",
+       {0, 0, 800, 600},
+       {180, 50, 409, 338},
+       {240, 50, 560, 480}},
+      {"a small screen shrinks it", {0, 0, 500, 400}, {0, 0, 409, 338}, {0, 0, 500, 400}},
+      {"no owner: centred", screen, {}, {360, 272, 560, 480}},
+      {"a second screen's area", {1280, 0, 1920, 1080}, {1300, 20, 409, 338}, {1717, 20, 560, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect bounds = velstora::HelpViewerBounds(c.area, c.owner, wanted);
+    EXPECT_EQ(bounds, c.expected);
+    EXPECT_TRUE(c.area.contains(bounds));
+  }
+
+  // The real viewer, opened from a shown window on the offscreen screen.
+  delete velstora::HelpViewerWindow();
+  const FileBesideProgram beside(HelpDocument("横のヘルプ"));
+  QWidget owner;
+  owner.setGeometry(10, 10, 401, 311);
+  owner.show();
+  QApplication::processEvents();
+  velstora::ShowHelp(&owner, beside.name(), 1);
+  QWidget* viewer = velstora::HelpViewerWindow();
+  ASSERT_NE(viewer, nullptr);
+  QApplication::processEvents();
+  EXPECT_FALSE(viewer->frameGeometry().intersects(owner.frameGeometry()))
+      << viewer->frameGeometry().x() << "," << viewer->frameGeometry().width();
+  EXPECT_TRUE(owner.screen()->availableGeometry().contains(viewer->frameGeometry()));
+  delete viewer;
+}
+
+TEST(HelpViewer, EscapeClosesIt) {
+  const FileBesideProgram beside(HelpDocument("横のヘルプ"));
+  velstora::ShowHelp(nullptr, beside.name(), 1);
+  QWidget* viewer = velstora::HelpViewerWindow();
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(viewer->isVisible());
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(Browser(), &press);
+  EXPECT_FALSE(viewer->isVisible());
+  // Asked for again, it comes back at the topic.
+  velstora::ShowHelp(nullptr, beside.name(), 3);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_EQ(TopLine(), QStringLiteral("項目3"));
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
