@@ -26,10 +26,13 @@ area_shot() { # window name
   e2e_screenshot "$shots/$2.png" "$1"
   crop "$shots/$2.png" 300x200+20+56 "$shots/area-$2.png"
 }
-# Text has come in over the background picture.
+# Text has come in over the background picture, below a top half that is still the bare
+# picture: a box not drawn yet differs from the picture everywhere, the top half included.
 credits_in_sight() { # window name
   area_shot "$1" "$2"
-  [ "$(differing "$shots/area-$2.png" "$back")" -gt 100 ]
+  crop "$shots/$2.png" 300x100+20+56 "$shots/top.png"
+  [ "$(differing "$shots/top.png" "$shots/back-top.png")" = 0 ] &&
+    [ "$(differing "$shots/area-$2.png" "$back")" -gt 100 ]
 }
 # The credits have moved since the picture named since was taken.
 credits_moved() { # window name since
@@ -43,10 +46,13 @@ size_hints() { # window -> "min max"
          END { print min, max }'
 }
 
+crop "$back" 300x100+0+0 "$shots/back-top.png"
+
 e2e_start "$binary"
 app=$E2E_APP_PID
 e2e_wait_window '^エディット画面$'
 editor=$E2E_WID
+e2e_wait_painted "$editor"
 e2e_click "$editor" 335 265 # Button5 "バージョン情報..."
 e2e_wait_window '^About\.\.\.$'
 about=$E2E_WID
@@ -57,8 +63,6 @@ e2e_poll credits_in_sight "$about" one || e2e_fail "no credits came in over the 
 e2e_assert_not_blank "$shots/one.png"
 
 # The top of the area is the bare background picture.
-crop "$shots/one.png" 300x100+20+56 "$shots/top.png"
-crop "$back" 300x100+0+0 "$shots/back-top.png"
 e2e_assert_eq "$(differing "$shots/top.png" "$shots/back-top.png")" 0 \
   "pixels of the area's top half that are not the background"
 
@@ -91,8 +95,7 @@ kill -0 "$app" 2>/dev/null || e2e_fail "closing the About box with Enter ended t
 
 e2e_click "$editor" 335 182 # Button6 "作業終了"
 e2e_wait_window '^終了$'
-e2e_focus "$E2E_WID"
-e2e_key Return
+e2e_answer "$E2E_WID"
 e2e_wait_exit "$app"
 e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code after quitting"
 e2e_log "about: ok"
