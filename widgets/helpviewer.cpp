@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "platform/exceptions.h"
 #include "widgets/msgbox.h"
 
 namespace {
@@ -137,16 +138,14 @@ QWidget* HelpViewerWindow() {
 }
 
 void ShowHelp(QWidget* owner, const std::string& helpFile, int context) {
-  const QString shownName = QString::fromStdString(helpFile);
   const std::string path = FindHelpFile(helpFile, HelpFolders());
   if (path.empty()) {
-    ShowMessage(
-        QStringLiteral("ヘルプ ファイル「%1」が見つかりません。").arg(shownName).toStdString());
+    ShowMessage(SubstituteArg("ヘルプ ファイル「%s」が見つかりません。", helpFile));
     return;
   }
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) {
-    ShowMessage(QStringLiteral("ヘルプ ファイル「%1」を開けません。").arg(shownName).toStdString());
+    ShowMessage(SubstituteArg("ヘルプ ファイル「%s」を開けません。", helpFile));
     return;
   }
   const QString html = QString::fromUtf8(file.readAll());

@@ -27,7 +27,7 @@ Answering& TestAnswers() {
 bool AnsweredByTest(const std::string& text, const std::string& caption, int flags, int& answer) {
   Answering& test = TestAnswers();
   if (!test.On) return false;
-  const bool yesNo = (flags & 0xF) == MB_YESNO;
+  const bool yesNo = (flags & MB_TYPEMASK) == MB_YESNO;
   if (test.Next.empty()) {
     test.Seen.push_back({text, caption, flags, 0});
     answer = yesNo ? IDNO : IDOK;
@@ -66,8 +66,7 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
   box.setText(QString::fromStdString(text));
   box.setWindowModality(Qt::ApplicationModal);
 
-  // The icon is one value in bits 4 to 7, as the system's message box reads it.
-  switch (flags & 0xF0) {
+  switch (flags & MB_ICONMASK) {
     case MB_ICONERROR:
       box.setIcon(QMessageBox::Critical);
       break;
@@ -85,7 +84,7 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
       break;
   }
 
-  if ((flags & 0xF) == MB_YESNO) {
+  if ((flags & MB_TYPEMASK) == MB_YESNO) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
     yes->setObjectName(QStringLiteral("yesButton"));

@@ -17,6 +17,9 @@ void ShowMessage(const std::string& text);
 
 // The application object's message box, with the flags and results of the class library.
 inline constexpr int MB_OK = 0x0;
+// The buttons are one value in bits 0 to 3 of the flags, the icon one value in bits 4 to 7.
+inline constexpr int MB_TYPEMASK = 0xF;
+inline constexpr int MB_ICONMASK = 0xF0;
 inline constexpr int MB_YESNO = 0x4;
 inline constexpr int MB_ICONERROR = 0x10;
 inline constexpr int MB_ICONQUESTION = 0x20;
