@@ -10,10 +10,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/ratioreporter.h"
 #include "components/zebfileio.h"
 
 namespace {
@@ -90,27 +90,14 @@ void BM_PlainCalls(benchmark::State& state) {
 BENCHMARK(BM_ZebFileDump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PlainCalls)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// Remembers each benchmark's time per iteration, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  velstora::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto component = reporter.times.find("BM_ZebFileDump");
-  const auto plain = reporter.times.find("BM_PlainCalls");
+  const auto component = reporter.times.find("BM_ZebFileDump/min_time:3.000/real_time");
+  const auto plain = reporter.times.find("BM_PlainCalls/min_time:3.000/real_time");
   if (component != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
     std::printf("TZebFileDump / plain calls: %.3f (goal: at most 1.25)\n",
                 component->second / plain->second);

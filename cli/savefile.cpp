@@ -17,9 +17,7 @@ LoadedFile ReadFile(const std::string& name, SizeRule rule) {
   const auto after = IdentifyFile(name);
 
   const auto size = file.Image->GetSize();
-  file.Bytes.resize(static_cast<std::size_t>(size));
-  for (int32_t i = 0; i < size; ++i)
-    file.Bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(file.Image->ReadByte(i));
+  file.Bytes = file.Image->Bytes();
   if (!before || before != after || before->Size != size ||
       before->ContentHash != HashBytes(file.Bytes.data(), file.Bytes.size()))
     throw InputError(SubstituteArg(ChangedWhileReadingText, name));

@@ -116,3 +116,8 @@ void TZebFileDump::WriteInt(int32_t value, int32_t index) {
 int32_t TZebFileDump::GetSize() const {
   return static_cast<int32_t>(FImage->Size());
 }
+
+std::vector<uint8_t> TZebFileDump::Bytes() const {
+  const auto* first = reinterpret_cast<const uint8_t*>(FImage->Memory());
+  return std::vector<uint8_t>(first, first + FImage->Size());
+}

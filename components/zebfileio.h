@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 
@@ -30,6 +31,8 @@ class TZebFileDump : public TComponent {
   void WriteLong(int32_t value, int32_t index);
   void WriteInt(int32_t value, int32_t index);
   int32_t GetSize() const;
+  // The whole image, as read and edited since; Offset plays no part.
+  std::vector<uint8_t> Bytes() const;
 
  private:
   std::unique_ptr<TMemoryStream> FImage;

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 
 #include <array>
+#include <filesystem>
 #include <vector>
 
 #include "about/Aboutman.h"
@@ -103,21 +104,9 @@ std::optional<int32_t> BoxNumber(const QString& text) {
   }
 }
 
-// The folder part of a path chosen in the dialog, which is always absolute.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The identity of the image's own bytes, as they came from the file.
-uint64_t ImageHash(TZebFileDump& image) {
-  const int32_t offset = image.Offset;
-  image.Offset = 0;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(image.GetSize()));
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<uint8_t>(image.ReadByte(static_cast<int32_t>(i)));
-  image.Offset = offset;
+uint64_t ImageHash(const TZebFileDump& image) {
+  const std::vector<uint8_t> bytes = image.Bytes();
   return velstora::HashBytes(bytes.data(), bytes.size());
 }
 
@@ -394,7 +383,7 @@ void TForm1::Button1Click() {
     return;
   }
   FImageLoaded = true;
-  StoreLastFolder(PlacementKey, FolderOf(ZebFileDump1->FileName));
+  StoreLastFolder(PlacementKey, std::filesystem::path(ZebFileDump1->FileName).parent_path());
   FReadIdentity = velstora::IdentifyFile(ZebFileDump1->FileName);
   // What was read, not what the file holds a moment later.
   if (FReadIdentity) FReadIdentity->ContentHash = ImageHash(*ZebFileDump1);
@@ -476,12 +465,9 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  if (HasUnwrittenEdits()) {
-    if (!MayDropEdits(DropEditsOnQuit, "終了")) return;
-  } else if (ApplicationMessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION) !=
-             IDYES) {
-    return;
-  }
+  // One question: with unwritten edits, the one that says they will be lost.
+  const char* question = HasUnwrittenEdits() ? DropEditsOnQuit : "作業を終了しますか？";
+  if (ApplicationMessageBox(question, "終了", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   FCloseConfirmed = true;
   close();
 }

@@ -17,14 +17,18 @@
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/temporarykinds.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
 
 using velstora::testing::AsUnprivileged;
+using velstora::testing::Entries;
+using velstora::testing::KindName;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
+using velstora::testing::TemporaryKinds;
 using velstora::testing::WriteBytes;
 namespace fs = std::filesystem;
 
@@ -38,13 +42,6 @@ std::string NotWrittenText(const std::string& name, const std::string& backup) {
   if (!backup.empty())
     text += velstora::SubstituteArg("。元のﾃﾞｰﾀはﾊﾞｯｸｱｯﾌﾟ %s にあります", backup);
   return text;
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 using ArmFn = void (*)(int64_t, int64_t, bool);
@@ -68,16 +65,6 @@ class Lying {
   ~Lying() { Lie()(false); }
   static LieFn Lie() { return reinterpret_cast<LieFn>(dlsym(RTLD_DEFAULT, "velstora_shim_lie")); }
 };
-
-class TemporaryKinds : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { velstora::ForceNamedTemporaryFiles(GetParam()); }
-  void TearDown() override { velstora::ForceNamedTemporaryFiles(false); }
-};
-
-std::string KindName(const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? "Named" : "Unnamed";
-}
 
 class DiskFull : public TemporaryKinds {
  protected:

@@ -24,6 +24,8 @@
 
 namespace {
 
+using velstora::testing::ContentsOrNone;
+using velstora::testing::Entries;
 using velstora::testing::PatternBytes;
 using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
@@ -35,24 +37,6 @@ constexpr std::size_t kSize = 4 << 20;
 constexpr int kTrials = 300;
 constexpr auto kTimeBudget = std::chrono::seconds(150);
 constexpr uid_t kOtherUser = 64201;
-
-Bytes Contents(const std::string& name) {
-  Bytes bytes;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  unsigned char buffer[1 << 16];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  ::close(fd);
-  return bytes;
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct Case {
   const char* what;
@@ -137,7 +121,7 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
       ASSERT_EQ(WEXITSTATUS(status), 0) << "the work itself failed";
     }
 
-    const Bytes backup = Contents(bak);
+    const Bytes backup = ContentsOrNone(bak);
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(bak)));
     if (backup == previous) {
       ++kept_previous;
@@ -146,7 +130,7 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
       ++got_new;
     }
     if (c.in_place) {
-      const Bytes file = Contents(name);
+      const Bytes file = ContentsOrNone(name);
       if (file != old_bytes && file != new_bytes) {
         ++torn_files;
         ASSERT_TRUE(backup == old_bytes) << "a torn file without a whole backup of it";

@@ -14,6 +14,7 @@
 
 namespace {
 
+using velstora::testing::Entries;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
 using velstora::testing::RunProgram;
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
 constexpr std::size_t kSize = 64 * 1024;
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string UnconfirmedText(const std::string& name) {
   return velstora::SubstituteArg(

@@ -17,6 +17,7 @@
 
 namespace {
 
+using velstora::testing::Entries;
 using velstora::testing::HaveProgram;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
@@ -37,13 +38,6 @@ std::string CreateText(const std::string& name) {
 mode_t ModeOf(const std::string& name) {
   struct stat st {};
   return ::lstat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // With the unnamed temporary file and with the named one.

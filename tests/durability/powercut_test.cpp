@@ -30,6 +30,7 @@
 namespace {
 
 using velstora::testing::AsUnprivileged;
+using velstora::testing::ContentsOrNone;
 using velstora::testing::HaveProgram;
 using velstora::testing::PatternBytes;
 using velstora::testing::RunProgram;
@@ -52,17 +53,6 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-std::vector<unsigned char> Contents(const std::string& name) {
-  std::vector<unsigned char> bytes;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  unsigned char buffer[1 << 16];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  ::close(fd);
-  return bytes;
 }
 
 // An ext4 image on a loop device of our own, mounted at a private folder. Everything is
@@ -204,6 +194,22 @@ class PowerCut : public ::testing::TestWithParam<bool> {
     return names;
   }
 
+  // Writes a control file without syncing it, cuts the power and mounts the disk again; true
+  // when the control was lost, which shows that the cut cut something.
+  bool CutWithAnUnsyncedControl(const std::vector<unsigned char>& bytes) {
+    const std::string control = disk_ / "control";
+    std::FILE* file = std::fopen(control.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return false;
+    std::fwrite(bytes.data(), 1, 4096, file);
+    std::fclose(file);
+    EXPECT_TRUE(disk_.Shutdown());
+    EXPECT_TRUE(disk_.Restart());
+    const bool lost = !fs::exists(control);
+    fs::remove(control);
+    return lost;
+  }
+
   TempDir dir_;
   Ext4Image disk_{dir_};
   std::string name_;
@@ -223,20 +229,10 @@ TEST_P(PowerCut, SaveThatReturnedTrueIsThereAfterTheCut) {
     ASSERT_TRUE(dump.Load()) << dump.ErrMsg;
     for (std::size_t i = 0; i < kSize; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
     ASSERT_TRUE(dump.Save()) << dump.ErrMsg;
-    // Written but never synced: if this survived, the cut would not be one.
-    const std::string control = disk_ / "control";
-    {
-      std::FILE* file = std::fopen(control.c_str(), "wb");
-      ASSERT_NE(file, nullptr);
-      std::fwrite(new_bytes.data(), 1, 4096, file);
-      std::fclose(file);
-    }
-    ASSERT_TRUE(disk_.Shutdown());
-    ASSERT_TRUE(disk_.Restart());
+    if (CutWithAnUnsyncedControl(new_bytes)) ++lost_controls;
+    ASSERT_FALSE(HasFailure());
 
-    ASSERT_TRUE(Contents(name_) == new_bytes) << "a completed save was lost";
-    if (!fs::exists(control)) ++lost_controls;
-    fs::remove(control);
+    ASSERT_TRUE(ContentsOrNone(name_) == new_bytes) << "a completed save was lost";
     EXPECT_EQ(Others(), std::vector<std::string>{});
   }
   EXPECT_GT(lost_controls, 0) << "nothing unsynced was ever lost: the shutdown cut nothing";
@@ -290,7 +286,7 @@ TEST_P(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
     ASSERT_TRUE(disk_.Restart());
 
-    const auto on_disk = Contents(name_);
+    const auto on_disk = ContentsOrNone(name_);
     if (WEXITSTATUS(status) == 0) {
       ASSERT_TRUE(on_disk == new_bytes) << "the save returned true, the new file is lost";
     }
@@ -343,19 +339,10 @@ TEST_P(PowerCut, SaveInAWriteOnlyFolderThatReturnedTrueIsThereAfterTheCut) {
       ASSERT_TRUE(as_owner.Active());
       ASSERT_TRUE(dump.Save()) << dump.ErrMsg;
     }
-    const std::string control = disk_ / "control";
-    {
-      std::FILE* file = std::fopen(control.c_str(), "wb");
-      ASSERT_NE(file, nullptr);
-      std::fwrite(new_bytes.data(), 1, 4096, file);
-      std::fclose(file);
-    }
-    ASSERT_TRUE(disk_.Shutdown());
-    ASSERT_TRUE(disk_.Restart());
+    if (CutWithAnUnsyncedControl(new_bytes)) ++lost_controls;
+    ASSERT_FALSE(HasFailure());
 
-    ASSERT_TRUE(Contents(name) == new_bytes) << "a completed save was lost";
-    if (!fs::exists(control)) ++lost_controls;
-    fs::remove(control);
+    ASSERT_TRUE(ContentsOrNone(name) == new_bytes) << "a completed save was lost";
     std::vector<std::string> entries;
     for (const auto& e : fs::directory_iterator(folder)) entries.push_back(e.path().filename());
     EXPECT_EQ(entries, std::vector<std::string>{"KOUKAI2.DAT"});

@@ -10,38 +10,23 @@
 #include "platform/exceptions.h"
 #include "platform/memstream.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/temporarykinds.h"
 
 namespace {
 
 using velstora::AtomicReplaceFile;
+using velstora::testing::Entries;
+using velstora::testing::KindName;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
+using velstora::testing::TemporaryKinds;
 using velstora::testing::WriteBytes;
 using Bytes = std::vector<unsigned char>;
 namespace fs = std::filesystem;
 
 void Replace(const std::string& name, const Bytes& bytes) {
   AtomicReplaceFile(name, bytes.data(), bytes.size());
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Every replace and copy runs with the unnamed temporary file (the default) and with the named
-// one that file systems without it get.
-class TemporaryKinds : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { velstora::ForceNamedTemporaryFiles(GetParam()); }
-  void TearDown() override { velstora::ForceNamedTemporaryFiles(false); }
-};
-
-std::string KindName(const ::testing::TestParamInfo<bool>& info) {
-  return info.param ? "Named" : "Unnamed";
 }
 
 class AtomicReplace : public TemporaryKinds {};
