@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "widgets/errorreport.h"
 
 TfrmAboutMan* frmAboutMan = nullptr;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "components/zebfileio.h"
-#include "editor/charsheet.h"
-#include "editor/savelayout.h"
+#include "core/charsheet.h"
+#include "core/savelayout.h"
 #include "tests/support/tempdir.h"
 
 // Leaving one record for the next, as a tab or slot change does: the shown record's nine texts

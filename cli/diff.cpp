@@ -5,7 +5,7 @@
 #include "cli/json.h"
 #include "cli/savefile.h"
 #include "cli/table.h"
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 #include "platform/sysutils.h"
 
 namespace velstora::cli {

@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/table.h"
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 
 #ifndef VELSTORA_VERSION
 #error "VELSTORA_VERSION is set by the build"

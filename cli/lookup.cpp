@@ -1,7 +1,7 @@
 #include "cli/lookup.h"
 
 #include "cli/clierror.h"
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 #include "platform/sysutils.h"
 
 namespace velstora::cli {

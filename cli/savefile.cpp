@@ -1,7 +1,7 @@
 #include "cli/savefile.h"
 
 #include "cli/clierror.h"
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 
 namespace velstora::cli {
 

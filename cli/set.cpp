@@ -5,7 +5,7 @@
 #include "cli/lookup.h"
 #include "cli/savefile.h"
 #include "components/zebbkup.h"
-#include "editor/charsheet.h"
+#include "core/charsheet.h"
 #include "platform/sysutils.h"
 
 namespace velstora::cli {

@@ -6,8 +6,8 @@
 #include "cli/lookup.h"
 #include "cli/savefile.h"
 #include "cli/table.h"
-#include "editor/charsheet.h"
-#include "editor/savelayout.h"
+#include "core/charsheet.h"
+#include "core/savelayout.h"
 #include "platform/sysutils.h"
 
 namespace velstora::cli {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "about/Aboutman.h"
-#include "app/lastfolder.h"
-#include "app/placement.h"
-#include "editor/charsheet.h"
-#include "editor/savelayout.h"
+#include "placement/lastfolder.h"
+#include "placement/placement.h"
+#include "core/charsheet.h"
+#include "core/savelayout.h"
 #include "platform/sysutils.h"
 #include "widgets/bevel.h"
 #include "widgets/edit.h"

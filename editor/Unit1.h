@@ -8,8 +8,8 @@
 
 #include "components/zebbkup.h"
 #include "components/zebfileio.h"
-#include "editor/charsheet.h"
-#include "editor/savelayout.h"
+#include "core/charsheet.h"
+#include "core/savelayout.h"
 #include "platform/fileidentity.h"
 #include "widgets/edit.h"
 #include "widgets/form.h"

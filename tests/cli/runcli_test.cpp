@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 #include "platform/exceptions.h"
 #include "tests/support/tempdir.h"
 

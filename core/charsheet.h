@@ -5,7 +5,7 @@
 #include <string>
 
 #include "components/zebfileio.h"
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 #include "platform/sysutils.h"
 
 // The texts of Edit1 ... Edit9, in that order.

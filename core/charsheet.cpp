@@ -1,6 +1,6 @@
-#include "editor/charsheet.h"
+#include "core/charsheet.h"
 
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 
 void ShowRecord(TZebFileDump& image, int32_t character, int32_t slot, SheetTexts& texts) {
   const auto base = RecordBase(character, slot);

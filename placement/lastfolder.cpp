@@ -1,4 +1,4 @@
-#include "app/lastfolder.h"
+#include "placement/lastfolder.h"
 
 #include "platform/registry.h"
 

@@ -1,4 +1,4 @@
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 
 #include <gtest/gtest.h>
 

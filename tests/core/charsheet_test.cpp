@@ -1,4 +1,4 @@
-#include "editor/charsheet.h"
+#include "core/charsheet.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/savelayout.h"
+#include "core/savelayout.h"
 #include "tests/support/tempdir.h"
 
 namespace {
