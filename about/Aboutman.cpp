@@ -22,10 +22,10 @@ static void RegisterAboutResources() {
 
 namespace {
 
-const char* const kPlacementKey = "SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman";
+const char* const PlacementKey = "SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman";
 
 // The credits; the blank lines at the top let the text come in from below the area.
-const char* const kCredits[] = {
+const char* const Credits[] = {
     "",  "",
     "",  "",
     "",  "",
@@ -120,7 +120,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   memoFont.setItalic(true);
   Memo1->setFont(memoFont);
   QStringList credits;
-  for (const char* line : kCredits) credits << QString::fromUtf8(line);
+  for (const char* line : Credits) credits << QString::fromUtf8(line);
   Memo1->SetLines(credits);
   Memo1->hide();
 
@@ -132,7 +132,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
 }
 
 void TfrmAboutMan::FormCreate() {
-  RestorePlacement(*this, kPlacementKey);
+  velstora::RestorePlacement(*this, PlacementKey);
   FScrollPos = 0;
   QFont& font = pbxView->Font;
   pbxView->Bitmap();
@@ -196,5 +196,5 @@ void TfrmAboutMan::Button1Click() {
 }
 
 void TfrmAboutMan::FormClose() {
-  StorePlacement(*this, kPlacementKey);
+  velstora::StorePlacement(*this, PlacementKey);
 }

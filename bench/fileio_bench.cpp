@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t kSize = 64 << 20;
+constexpr std::size_t Size = 64 << 20;
 
 struct Folder {
   Folder() {
@@ -26,10 +26,10 @@ struct Folder {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path = pattern;
     file = path + "/KOUKAI2.DAT";
-    std::unique_ptr<char[]> bytes(new char[kSize]);
-    for (std::size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>(i * 131 >> 3);
+    std::unique_ptr<char[]> bytes(new char[Size]);
+    for (std::size_t i = 0; i < Size; ++i) bytes[i] = static_cast<char>(i * 131 >> 3);
     std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr || std::fwrite(bytes.get(), 1, kSize, out) != kSize) std::abort();
+    if (out == nullptr || std::fwrite(bytes.get(), 1, Size, out) != Size) std::abort();
     std::fclose(out);
   }
   ~Folder() { std::filesystem::remove_all(path); }
@@ -47,7 +47,7 @@ void BM_ZebFileDump(benchmark::State& state) {
   for (auto _ : state) {
     if (!dump.Load() || !dump.Save()) state.SkipWithError(dump.ErrMsg.c_str());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize * 2));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Size * 2));
 }
 
 void Check(bool ok, benchmark::State& state) {
@@ -84,7 +84,7 @@ void BM_PlainCalls(benchmark::State& state) {
     Check(::fsync(dir) == 0, state);
     ::close(dir);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize * 2));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Size * 2));
 }
 
 BENCHMARK(BM_ZebFileDump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -12,6 +12,7 @@
 // are stored, then the next record's nine bytes are shown. The second benchmark moves the same
 // bytes without any text, so the ratio of the two is the cost of the conversions.
 
+namespace velstora {
 namespace {
 
 constexpr std::size_t SaveSize = 340 * 1024;
@@ -64,5 +65,6 @@ void BM_RecordSwitchBytesOnly(benchmark::State& state) {
 BENCHMARK(BM_RecordSwitchBytesOnly);
 
 }  // namespace
+}  // namespace velstora
 
 BENCHMARK_MAIN();

@@ -1,4 +1,4 @@
-// Reading the registry store at its largest (kMaxRegistryFileSize, 4 MiB) against merely reading
+// Reading the registry store at its largest (MaxRegistryFileSize, 4 MiB) against merely reading
 // the same bytes: parsing the whole store (as a write does), parsing out one key (as a reader
 // does), reading and parsing the file, and what RestorePlacement does (open the placement key,
 // read its four values). Two layouts: many values in few keys, and one value per
@@ -24,7 +24,7 @@ namespace {
 std::string MakeStore(bool keyPerValue, std::size_t& keys, std::size_t& values) {
   std::string text = "REGEDIT4\n\n";
   const std::size_t perKey = keyPerValue ? 1 : 100;
-  const std::size_t room = velstora::kMaxRegistryFileSize - 256;
+  const std::size_t room = velstora::MaxRegistryFileSize - 256;
   char line[64];
   keys = values = 0;
   while (text.size() < room) {

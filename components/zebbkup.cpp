@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr const char* kNoOrgForBackUp = "バックアップ対象のファイル名が指定されていません。";
-constexpr const char* kBackUpFailed = "バックアップ処理でエラーが発生しました。";
-constexpr const char* kNoOrgForRestore = "復元先のファイル名が指定されていません。";
-constexpr const char* kNoBackUpForRestore = "復元もとのファイル名が指定されていません。";
-constexpr const char* kRestoreFailed = "復元処理でエラーが発生しました。";
-constexpr const char* kNoBackUpToDelete = "削除するファイル名が指定されていません。";
-constexpr const char* kWildcards = "ファイル名にワイルドカードが含まれています。";
+constexpr const char* NoOrgForBackUp = "バックアップ対象のファイル名が指定されていません。";
+constexpr const char* BackUpFailed = "バックアップ処理でエラーが発生しました。";
+constexpr const char* NoOrgForRestore = "復元先のファイル名が指定されていません。";
+constexpr const char* NoBackUpForRestore = "復元もとのファイル名が指定されていません。";
+constexpr const char* RestoreFailed = "復元処理でエラーが発生しました。";
+constexpr const char* NoBackUpToDelete = "削除するファイル名が指定されていません。";
+constexpr const char* Wildcards = "ファイル名にワイルドカードが含まれています。";
 
-constexpr std::size_t kMaxPath = 260;
-constexpr std::size_t kMaxPart = 255;
+constexpr std::size_t MaxPath = 260;
+constexpr std::size_t MaxPart = 255;
 
 struct SplitName {
   std::string drive, dir, name, ext;
@@ -39,7 +39,7 @@ std::string Cut(std::string_view part, std::size_t max) {
 // Drive, directory, file name and extension, walking characters of the system code page, so that
 // the trail byte of a double-byte character is never taken for "\", ".", ":" or a wildcard.
 SplitName Split(std::string_view full) {
-  const std::string_view text = full.substr(0, std::min(full.size(), kMaxPath));
+  const std::string_view text = full.substr(0, std::min(full.size(), MaxPath));
   std::vector<std::size_t> starts;  // where each character begins
   for (std::size_t at = 0; at < text.size(); at += velstora::CharLength(text, at))
     starts.push_back(at);
@@ -67,12 +67,12 @@ SplitName Split(std::string_view full) {
   const std::string_view component = part(last, count);
   split.drive = std::string(part(0, first));
   if (component == "." || component == "..") {
-    split.dir = Cut(part(first, count), kMaxPart);
+    split.dir = Cut(part(first, count), MaxPart);
     return split;
   }
-  split.dir = Cut(part(first, last), kMaxPart);
-  split.name = Cut(part(last, dot), kMaxPart);
-  split.ext = Cut(part(dot, count), kMaxPart);
+  split.dir = Cut(part(first, last), MaxPart);
+  split.name = Cut(part(last, dot), MaxPart);
+  split.ext = Cut(part(dot, count), MaxPart);
   return split;
 }
 
@@ -83,14 +83,14 @@ TZebBackUpFile::TZebBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
 bool TZebBackUpFile::BackUp() {
   const std::string org = Trim(OrgFileName);
   if (org.empty()) {
-    ErrMsg = kNoOrgForBackUp;
+    ErrMsg = NoOrgForBackUp;
     return false;
   }
   if (Trim(BackUpFileName).empty()) BackUpFileName = MakeBackUpName(org);
   const std::string backup = Trim(BackUpFileName);
   if (backup.empty()) return false;  // refused; MakeBackUpName said why
   if (!velstora::CopyFile(org, backup)) {
-    ErrMsg = kBackUpFailed;
+    ErrMsg = BackUpFailed;
     return false;
   }
   return true;
@@ -99,16 +99,16 @@ bool TZebBackUpFile::BackUp() {
 bool TZebBackUpFile::Restore() {
   const std::string org = Trim(OrgFileName);
   if (org.empty()) {
-    ErrMsg = kNoOrgForRestore;
+    ErrMsg = NoOrgForRestore;
     return false;
   }
   const std::string backup = Trim(BackUpFileName);
   if (backup.empty()) {
-    ErrMsg = kNoBackUpForRestore;
+    ErrMsg = NoBackUpForRestore;
     return false;
   }
   if (!velstora::CopyFile(backup, org)) {
-    ErrMsg = kRestoreFailed;
+    ErrMsg = RestoreFailed;
     return false;
   }
   return true;
@@ -117,7 +117,7 @@ bool TZebBackUpFile::Restore() {
 bool TZebBackUpFile::DeleteBackUp() {
   const std::string backup = Trim(BackUpFileName);
   if (backup.empty()) {
-    ErrMsg = kNoBackUpToDelete;
+    ErrMsg = NoBackUpToDelete;
     return false;
   }
   velstora::DeleteFile(backup);  // a backup that is gone already is no failure
@@ -127,7 +127,7 @@ bool TZebBackUpFile::DeleteBackUp() {
 std::string TZebBackUpFile::MakeBackUpName(const std::string& FileName) {
   const SplitName split = Split(FileName);
   if (split.wildcards) {
-    ErrMsg = kWildcards;
+    ErrMsg = Wildcards;
     return {};
   }
   std::string joined = split.drive + split.dir + split.name;

@@ -2,6 +2,8 @@
 
 #include "core/savelayout.h"
 
+namespace velstora {
+
 void ShowRecord(TZebFileDump& image, int32_t character, int32_t slot, SheetTexts& texts) {
   const auto base = RecordBase(character, slot);
   if (!base) return;
@@ -21,3 +23,5 @@ void StoreRecord(TZebFileDump& image, int32_t character, int32_t slot, const She
     image.WriteByte(static_cast<uint8_t>(value), SheetFields[i].AttributeIndex);
   }
 }
+
+}  // namespace velstora

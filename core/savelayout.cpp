@@ -1,5 +1,7 @@
 #include "core/savelayout.h"
 
+namespace velstora {
+
 namespace {
 
 // Records of one slot lie 50 bytes apart; slots lie 33659 bytes apart.
@@ -36,3 +38,5 @@ const int64_t MinimumSaveSize = int64_t{FirstRecord} + RecordStride * (Character
 const std::array<const char*, CharacterCount> CharacterCaptions = {
     "ジョアン", "カタリーナ", "オットー", "エルネスト", "ピエトロ", "アル",
 };
+
+}  // namespace velstora

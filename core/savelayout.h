@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace velstora {
+
 // Where the character records lie in the save file: the one place that knows its layout.
 
 inline constexpr int32_t CharacterCount = 6;
@@ -33,3 +35,5 @@ extern const std::array<const char*, CharacterCount> CharacterCaptions;
 // The refusal of a file that ends before the last record; "%s" stands for the file's name.
 inline constexpr const char* TooShortForSaveText =
     "ﾌｧｲﾙ %s は短すぎるため、セーブデータとして読み込めません。";
+
+}  // namespace velstora

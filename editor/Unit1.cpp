@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "about/Aboutman.h"
-#include "placement/lastfolder.h"
-#include "placement/placement.h"
 #include "core/charsheet.h"
 #include "core/savelayout.h"
+#include "placement/lastfolder.h"
+#include "placement/placement.h"
 #include "platform/sysutils.h"
 #include "widgets/bevel.h"
 #include "widgets/edit.h"
@@ -31,6 +31,19 @@
 #include "widgets/statusbar.h"
 #include "widgets/tabcontrol.h"
 #include "widgets/updown.h"
+
+using velstora::CharacterCaptions;
+using velstora::CharacterCount;
+using velstora::FieldCount;
+using velstora::MinimumSaveSize;
+using velstora::RecordBase;
+using velstora::RestoreLastFolder;
+using velstora::SheetField;
+using velstora::SheetFields;
+using velstora::SheetTexts;
+using velstora::SlotCount;
+using velstora::StoreLastFolder;
+using velstora::TooShortForSaveText;
 
 namespace {
 
@@ -279,7 +292,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  RestorePlacement(*this, PlacementKey);
+  velstora::RestorePlacement(*this, PlacementKey);
   TabControl1->hide();
   Button2->setEnabled(false);
   Button3->setEnabled(false);
@@ -289,7 +302,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
-  StorePlacement(*this, PlacementKey);
+  velstora::StorePlacement(*this, PlacementKey);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -310,8 +323,8 @@ bool TForm1::ImageHoldsItsFile() const {
   return FImageLoaded;
 }
 
-std::array<uint8_t, FieldCount * CharacterCount * SlotCount> TForm1::AttributeBytes() const {
-  std::array<uint8_t, FieldCount * CharacterCount * SlotCount> bytes{};
+TForm1::AttributeArray TForm1::AttributeBytes() const {
+  AttributeArray bytes{};
   const int32_t offset = ZebFileDump1->Offset;
   std::size_t at = 0;
   for (int32_t slot = 0; slot < SlotCount; ++slot) {
@@ -335,7 +348,7 @@ bool TForm1::HasUnwrittenEdits() const {
   if (!TabControl1->isVisible()) return false;
   // A box not yet stored counts when its number would change the byte it shows.
   SheetTexts shown;
-  ::ShowRecord(*ZebFileDump1, FShownTab, FShownSlot, shown);
+  velstora::ShowRecord(*ZebFileDump1, FShownTab, FShownSlot, shown);
   const auto edits = SheetBoxes();
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const auto number = BoxNumber(edits[i]->text());
@@ -526,12 +539,12 @@ SheetTexts TForm1::SheetBoxTexts() const {
 
 void TForm1::ShowRecord(int32_t character, int32_t slot) {
   SheetTexts texts = SheetBoxTexts();
-  ::ShowRecord(*ZebFileDump1, character, slot, texts);
+  velstora::ShowRecord(*ZebFileDump1, character, slot, texts);
   const auto edits = SheetBoxes();
   for (std::size_t i = 0; i < edits.size(); ++i)
     edits[i]->setText(QString::fromStdString(texts[i]));
 }
 
 void TForm1::StoreRecord(int32_t character, int32_t slot) {
-  ::StoreRecord(*ZebFileDump1, character, slot, SheetBoxTexts());
+  velstora::StoreRecord(*ZebFileDump1, character, slot, SheetBoxTexts());
 }

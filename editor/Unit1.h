@@ -100,14 +100,16 @@ class TForm1 : public TForm {
   bool HasUnwrittenEdits() const;
 
  private:
+  using AttributeArray =
+      std::array<uint8_t, velstora::FieldCount * velstora::CharacterCount * velstora::SlotCount>;
   void CreateControls();
   void CreateCommandButtons();
   void CreateSheet();
   void CreateSlotsAndStatus();
   void SetTabOrderAndNames();
   void ConnectHandlers();
-  std::array<TEdit*, FieldCount> SheetBoxes() const;  // Edit1 ... Edit9
-  SheetTexts SheetBoxTexts() const;
+  std::array<TEdit*, velstora::FieldCount> SheetBoxes() const;  // Edit1 ... Edit9
+  velstora::SheetTexts SheetBoxTexts() const;
   void ShowRecord(int32_t character, int32_t slot);
   void StoreRecord(int32_t character, int32_t slot);
   // Stores the record shown and shows the one the tabs and slots name now. When the store fails,
@@ -127,7 +129,7 @@ class TForm1 : public TForm {
   // Marks the box whose number would be stored as another (its low 8 bits).
   void MarkOutOfRange(TEdit* edit);
   // The attribute bytes of all records, to tell an image with edits from the file.
-  std::array<uint8_t, FieldCount * CharacterCount * SlotCount> AttributeBytes() const;
+  AttributeArray AttributeBytes() const;
   void RememberImageAsWritten();
 
   int32_t FShownTab = 0;
@@ -135,5 +137,5 @@ class TForm1 : public TForm {
   bool FImageLoaded = false;
   bool FCloseConfirmed = false;
   std::optional<velstora::FileIdentity> FReadIdentity;
-  std::array<uint8_t, FieldCount * CharacterCount * SlotCount> FWrittenAttributes{};
+  AttributeArray FWrittenAttributes{};
 };

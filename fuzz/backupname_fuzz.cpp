@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kWildcards = "ファイル名にワイルドカードが含まれています。";
+const std::string Wildcards = "ファイル名にワイルドカードが含まれています。";
 
 [[noreturn]] void Fail(const char* what, CodePage page, const std::string& name,
                        const std::string& got, const std::string& want) {
@@ -104,8 +104,8 @@ void Check(const std::string& name, CodePage page) {
   const std::string got = backup.MakeBackUpName(name);
   const std::string want = Derive(name, page);
   if (got != want) Fail("MakeBackUpName differs", page, name, got, want);
-  if (backup.ErrMsg != (want.empty() ? kWildcards : std::string("before")))
-    Fail("ErrMsg is wrong", page, name, backup.ErrMsg, want.empty() ? kWildcards : "before");
+  if (backup.ErrMsg != (want.empty() ? Wildcards : std::string("before")))
+    Fail("ErrMsg is wrong", page, name, backup.ErrMsg, want.empty() ? Wildcards : "before");
   if (!backup.OrgFileName.empty() || !backup.BackUpFileName.empty())
     Fail("MakeBackUpName changed a name property", page, name, backup.BackUpFileName, "");
 }

@@ -16,11 +16,11 @@ namespace {
 
 using velstora::fuzz::Input;
 
-const std::string kOutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
+const std::string OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
 
 // Writes that would grow the image further than this are skipped, to keep memory small.
-constexpr int64_t kMaxGrowth = 1 << 16;
-constexpr std::size_t kMaxImage = 4096;
+constexpr int64_t MaxGrowth = 1 << 16;
+constexpr std::size_t MaxImage = 4096;
 
 std::string g_folder;
 std::string g_file;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string err;  // what ErrMsg must hold
 
   const auto load = [&] {
-    const std::string bytes = in.Bytes(in.U16() % (kMaxImage + 1));
+    const std::string bytes = in.Bytes(in.U16() % (MaxImage + 1));
     WriteFile(bytes);
     dump.FileName = g_file;
     if (!dump.Load()) Fail("Load failed", 0, 0, 1);
@@ -109,11 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   };
   load();
 
-  static constexpr int kWidth[4] = {1, 2, 4, 4};
+  static constexpr int Width[4] = {1, 2, 4, 4};
   while (!in.Empty()) {
     const int op = in.Byte() % 11;
     if (op < 8) {
-      const int n = kWidth[op % 4];
+      const int n = Width[op % 4];
       const int32_t index = PickIndex(in, dump.Offset, model.Size());
       const int64_t position = Wrap(int64_t{dump.Offset} + index);
       if (op < 4) {
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       } else {
         const uint32_t value = in.U32();
         const bool too_big = position >= 0 && position + n > INT32_MAX;
-        if (!too_big && position + n > model.Size() + kMaxGrowth) continue;
+        if (!too_big && position + n > model.Size() + MaxGrowth) continue;
         switch (op) {
           case 4:
             dump.WriteByte(static_cast<uint8_t>(value), index);
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             break;
         }
         if (too_big)
-          err = kOutOfMemory;  // and the image stays as it was
+          err = OutOfMemory;  // and the image stays as it was
         else
           model.Write(position, value, n);
       }

@@ -2,6 +2,8 @@
 
 #include "platform/registry.h"
 
+namespace velstora {
+
 namespace {
 
 const char* const ValueName = "LastFolder";
@@ -28,3 +30,5 @@ void StoreLastFolder(const std::string& key, const std::string& folder) {
     // A folder not remembered only costs the player a click.
   }
 }
+
+}  // namespace velstora

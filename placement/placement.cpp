@@ -9,6 +9,8 @@
 #include "platform/registry.h"
 #include "widgets/form.h"
 
+namespace velstora {
+
 // Placement is a convenience: whatever goes wrong, of whatever kind, the window opens and closes
 // as it would without it, so both functions catch everything.
 
@@ -94,3 +96,5 @@ void StorePlacement(TForm& window, const std::string& key) {
   } catch (...) {
   }
 }
+
+}  // namespace velstora

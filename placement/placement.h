@@ -4,6 +4,8 @@
 
 class TForm;
 
+namespace velstora {
+
 // Reads "Top", "Left", "Width", "Height" from the key under HKEY_LOCAL_MACHINE, in that order
 // and from one read of the store, until the first that cannot be read, and applies those read in
 // the same order; Position becomes poDesigned only after all four. A stored size that is not
@@ -14,3 +16,5 @@ void RestorePlacement(TForm& window, const std::string& key);
 
 // Writes the window's outer bounds under the key, creating it. Every failure is absorbed.
 void StorePlacement(TForm& window, const std::string& key);
+
+}  // namespace velstora

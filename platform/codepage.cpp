@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kUnset = -1;
-std::atomic<int> g_page{kUnset};
+constexpr int Unset = -1;
+std::atomic<int> g_page{Unset};
 
 // The environment's character set, read without touching the process's global locale.
 CodePage FromLocale() {
@@ -32,7 +32,7 @@ CodePage FromLocale() {
 
 CodePage SystemCodePage() {
   int page = g_page.load();
-  if (page == kUnset) {
+  if (page == Unset) {
     int fresh = static_cast<int>(FromLocale());
     // A page set meanwhile by SetSystemCodePage wins.
     page = g_page.compare_exchange_strong(page, fresh) ? fresh : page;

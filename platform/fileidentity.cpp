@@ -26,7 +26,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& name) {
   struct stat st {};
   if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
 
-  std::uint64_t hash = kHashSeed;
+  std::uint64_t hash = HashSeed;
   std::vector<unsigned char> block(1 << 16);
   std::int64_t total = 0;
   for (;;) {

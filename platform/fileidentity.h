@@ -26,7 +26,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& name);
 
 // FNV-1a over the bytes: cheap, and enough to tell a rewritten save from the one that was read.
 // A hash of several blocks passes the previous result as the seed of the next.
-inline constexpr std::uint64_t kHashSeed = 14695981039346656037ull;
-std::uint64_t HashBytes(const void* data, std::size_t size, std::uint64_t seed = kHashSeed);
+inline constexpr std::uint64_t HashSeed = 14695981039346656037ull;
+std::uint64_t HashBytes(const void* data, std::size_t size, std::uint64_t seed = HashSeed);
 
 }  // namespace velstora

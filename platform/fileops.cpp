@@ -24,14 +24,14 @@
 namespace velstora {
 namespace {
 
-constexpr const char* kCreateError = "ﾌｧｲﾙ %s を作成できません";
-constexpr const char* kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
-constexpr const char* kUnconfirmed =
+constexpr const char* CreateError = "ﾌｧｲﾙ %s を作成できません";
+constexpr const char* WriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
+constexpr const char* UnconfirmedText =
     "ﾌｧｲﾙ %s は置き換えましたが、ﾃﾞｨｽｸへの書き込みを確認できませんでした";
-constexpr const char* kNotWritten = "ﾌｧｲﾙ %s に正しく書き込めませんでした";
-constexpr const char* kOldInBackUp = "。元のﾃﾞｰﾀはﾊﾞｯｸｱｯﾌﾟ %s にあります";
-constexpr std::string_view kTempTag = ".velstora-";
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+constexpr const char* NotWritten = "ﾌｧｲﾙ %s に正しく書き込めませんでした";
+constexpr const char* OldInBackUp = "。元のﾃﾞｰﾀはﾊﾞｯｸｱｯﾌﾟ %s にあります";
+constexpr std::string_view TempTag = ".velstora-";
+constexpr std::size_t Chunk = std::size_t{1} << 20;
 
 std::atomic<bool> g_named_only{false};
 std::atomic<bool> g_read_back{true};
@@ -137,7 +137,7 @@ std::string RealTarget(std::string name) {
 }
 
 std::string TempPrefix(const std::string& base) {
-  return "." + base + std::string(kTempTag);
+  return "." + base + std::string(TempTag);
 }
 
 // A write killed between naming its temporary file and the rename leaves that file behind; the
@@ -314,10 +314,10 @@ bool SameContent(int a, int b) {
   struct stat sa {
   }, sb{};
   if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
-  std::vector<char> left(kChunk), right(kChunk);
-  for (off_t at = 0;; at += static_cast<off_t>(kChunk)) {
-    const ssize_t n = ReadAt(a, left.data(), kChunk, at);
-    const ssize_t m = ReadAt(b, right.data(), kChunk, at);
+  std::vector<char> left(Chunk), right(Chunk);
+  for (off_t at = 0;; at += static_cast<off_t>(Chunk)) {
+    const ssize_t n = ReadAt(a, left.data(), Chunk, at);
+    const ssize_t m = ReadAt(b, right.data(), Chunk, at);
     if (n < 0 || n != m || std::memcmp(left.data(), right.data(), static_cast<std::size_t>(n)) != 0)
       return false;
     if (n == 0) return true;
@@ -329,7 +329,7 @@ bool Holds(int fd, const void* data, std::size_t size) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != size) return false;
   const auto* expected = static_cast<const char*>(data);
-  std::vector<char> buffer(std::min(kChunk, size + 1));
+  std::vector<char> buffer(std::min(Chunk, size + 1));
   for (std::size_t at = 0;;) {
     const ssize_t n = ReadAt(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
     if (n < 0 || static_cast<std::size_t>(n) > size - at) return false;
@@ -354,15 +354,15 @@ bool BackUpHolds(const std::string& backup, int file) {
 }
 
 std::string CreateErrorText(const std::string& name) {
-  return SubstituteArg(kCreateError, name);
+  return SubstituteArg(CreateError, name);
 }
 
 // The file on disk may not hold what was written: say so, and where the old content is.
 std::string NotWrittenText(const std::string& name, const std::string& backup) {
-  std::string text = SubstituteArg(kNotWritten, name);
+  std::string text = SubstituteArg(NotWritten, name);
   struct stat st {};
   if (!backup.empty() && ::lstat(backup.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    text += SubstituteArg(kOldInBackUp, backup);
+    text += SubstituteArg(OldInBackUp, backup);
   return text;
 }
 
@@ -397,15 +397,15 @@ void WriteInPlace(const std::string& name, const std::string& target, const stru
 // Opens the file about to be replaced, for what it carries besides its bytes; a file we may
 // write but not read still has its attributes read through a write-only descriptor.
 UniqueFd OpenForAttributes(const std::string& target) {
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  UniqueFd fd(::open(target.c_str(), O_RDONLY | kFlags));
-  if (!fd.Valid() && errno == EACCES) fd.Reset(::open(target.c_str(), O_WRONLY | kFlags));
+  constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(::open(target.c_str(), O_RDONLY | Flags));
+  if (!fd.Valid() && errno == EACCES) fd.Reset(::open(target.c_str(), O_WRONLY | Flags));
   return fd;
 }
 
 // Copies all of in, from its start, to out.
 bool CopyContent(int in, int out) {
-  std::vector<char> buffer(kChunk);
+  std::vector<char> buffer(Chunk);
   for (off_t at = 0;;) {
     const ssize_t n = ReadAt(in, buffer.data(), buffer.size(), at);
     if (n < 0) return false;
@@ -501,15 +501,14 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
       in_place = true;
       break;
     }
-    if (!WriteAll(temp.Fd.Get(), data, size) || !Sync(temp.Fd.Get()))
-      throw EWriteError(kWriteError);
+    if (!WriteAll(temp.Fd.Get(), data, size) || !Sync(temp.Fd.Get())) throw EWriteError(WriteError);
     switch (Publish(temp, folder, base, target)) {
       case Published::NoName:
         continue;  // written once more, under a name
       case Published::Failed:
         throw cannot_create();
       case Published::Unconfirmed:
-        throw EWriteError(SubstituteArg(kUnconfirmed, name));
+        throw EWriteError(SubstituteArg(UnconfirmedText, name));
       case Published::Done:
         CheckWritten(name, target, data, size, backup);
         return;

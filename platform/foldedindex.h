@@ -32,7 +32,7 @@ class FoldedIndex {
     const std::uint64_t hash = Hash(owner, name);
     for (std::size_t at = hash & (FSlots.size() - 1);; at = (at + 1) & (FSlots.size() - 1)) {
       const Slot& slot = FSlots[at];
-      if (slot.Index == kEmpty) return nullptr;
+      if (slot.Index == Empty) return nullptr;
       if (slot.Hash == hash && slot.Owner == owner && FoldedEqual(nameOf(owner, slot.Index), name))
         return &slot.Index;
     }
@@ -46,7 +46,7 @@ class FoldedIndex {
     const std::uint64_t hash = Hash(owner, name);
     for (std::size_t at = hash & (FSlots.size() - 1);; at = (at + 1) & (FSlots.size() - 1)) {
       Slot& slot = FSlots[at];
-      if (slot.Index == kEmpty) {
+      if (slot.Index == Empty) {
         slot = Slot{hash, owner, index};
         ++FUsed;
         return {index, true};
@@ -57,11 +57,11 @@ class FoldedIndex {
   }
 
  private:
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  static constexpr std::uint32_t Empty = UINT32_MAX;
   struct Slot {
     std::uint64_t Hash = 0;
     std::uint32_t Owner = 0;
-    std::uint32_t Index = kEmpty;
+    std::uint32_t Index = Empty;
   };
 
   static std::uint64_t Hash(std::uint32_t owner, std::string_view name) {
@@ -74,9 +74,9 @@ class FoldedIndex {
     std::vector<Slot> old(FSlots.empty() ? 16 : FSlots.size() * 2);
     old.swap(FSlots);
     for (const Slot& slot : old) {
-      if (slot.Index == kEmpty) continue;
+      if (slot.Index == Empty) continue;
       std::size_t at = slot.Hash & (FSlots.size() - 1);
-      while (FSlots[at].Index != kEmpty) at = (at + 1) & (FSlots.size() - 1);
+      while (FSlots[at].Index != Empty) at = (at + 1) & (FSlots.size() - 1);
       FSlots[at] = slot;
     }
   }

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr const char* kOpenError = "ﾌｧｲﾙ %s は開けません";
-constexpr const char* kReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
-constexpr const char* kOutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
+constexpr const char* OpenError = "ﾌｧｲﾙ %s は開けません";
+constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
+constexpr const char* OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
 
 std::unique_ptr<std::byte[]> Allocate(int64_t size) {
-  if (size > TMemoryStream::MaxSize) throw EStreamError(kOutOfMemory);
+  if (size > TMemoryStream::MaxSize) throw EStreamError(OutOfMemory);
   // Left uninitialised: the caller fills every byte it will ever expose.
   std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[static_cast<std::size_t>(size)]);
-  if (!block && size > 0) throw EStreamError(kOutOfMemory);
+  if (!block && size > 0) throw EStreamError(OutOfMemory);
   return block;
 }
 
@@ -34,7 +34,7 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
   const velstora::UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw EFOpenError(velstora::SubstituteArg(kOpenError, name));
+    throw EFOpenError(velstora::SubstituteArg(OpenError, name));
 
   const int64_t size = st.st_size;
   auto block = Allocate(size);
@@ -43,7 +43,7 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(size - done, 1 << 30));
     const ssize_t got = ::read(file.Get(), block.get() + done, want);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw EReadError(kReadError);  // an error, or the file shrank under us
+    if (got <= 0) throw EReadError(ReadError);  // an error, or the file shrank under us
     done += got;
   }
   // Only now the old content goes: a failed load leaves the stream as it was.
@@ -74,7 +74,7 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0 || FPosition < 0) return 0;
   const int64_t end = FPosition + count;
   if (end > FSize) {
-    if (end > MaxSize) throw EStreamError(kOutOfMemory);
+    if (end > MaxSize) throw EStreamError(OutOfMemory);
     if (end > FCapacity) Reserve(std::max(end, std::min(FCapacity * 2, MaxSize)));
     // Bytes between the old end and the position are zero rather than left-over memory.
     if (FPosition > FSize)

@@ -7,8 +7,8 @@
 namespace velstora {
 namespace {
 
-constexpr std::string_view kHeader = "REGEDIT4";
-constexpr char kDigits[] = "0123456789abcdef";
+constexpr std::string_view Header = "REGEDIT4";
+constexpr char Digits[] = "0123456789abcdef";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -78,7 +78,7 @@ std::optional<std::string> CanonicalHex(std::string_view data) {
     out = "hex(";
     for (std::size_t i = 4; i < close; ++i) {
       if (HexDigit(data[i]) < 0) return std::nullopt;
-      out.push_back(kDigits[HexDigit(data[i])]);
+      out.push_back(Digits[HexDigit(data[i])]);
     }
     out += "):";
     at = close + 2;
@@ -94,8 +94,8 @@ std::optional<std::string> CanonicalHex(std::string_view data) {
       out.push_back(',');
     }
     if (bytes.size() < 2 || HexDigit(bytes[0]) < 0 || HexDigit(bytes[1]) < 0) return std::nullopt;
-    out.push_back(kDigits[HexDigit(bytes[0])]);
-    out.push_back(kDigits[HexDigit(bytes[1])]);
+    out.push_back(Digits[HexDigit(bytes[0])]);
+    out.push_back(Digits[HexDigit(bytes[1])]);
     bytes = TrimBlanks(bytes.substr(2));
     first = false;
   }
@@ -141,7 +141,7 @@ class LineReader {
 // section line, a comment, or a value line joined over its continuation lines.
 class EntryReader {
  public:
-  enum Kind { kSection, kComment, kValue };
+  enum Kind { SectionLine, CommentLine, ValueLine };
 
   // Not Valid() when the text does not start with the header, after a byte-order mark and
   // empty lines.
@@ -149,7 +149,7 @@ class EntryReader {
     std::optional<std::string_view> line;
     while ((line = FLines.Next()) && TrimBlanks(*line).empty()) {
     }
-    FValid = line && TrimBlanks(*line) == kHeader;
+    FValid = line && TrimBlanks(*line) == Header;
   }
   bool Valid() const { return FValid; }
 
@@ -163,8 +163,8 @@ class EntryReader {
     FLine = *line;
     FText = TrimBlanks(*line);
     FJoinedLines = false;
-    if (FText.front() == '[') return kSection;
-    if (FText.front() == ';') return kComment;
+    if (FText.front() == '[') return SectionLine;
+    if (FText.front() == ';') return CommentLine;
 
     // Data may go on over lines that end in a backslash. The end of the text ends a continuation
     // as an empty line would, and the lines say so, so that what follows them in a rewrite is
@@ -184,7 +184,7 @@ class EntryReader {
       }
       FText = FJoined;
     }
-    return kValue;
+    return ValueLine;
   }
 
   std::string_view Text() const { return FText; }
@@ -273,7 +273,7 @@ std::optional<std::uint32_t> ParseDword(std::string_view data) {
 
 std::string DwordData(std::uint32_t value) {
   std::string out = "dword:";
-  for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xf]);
+  for (int shift = 28; shift >= 0; shift -= 4) out.push_back(Digits[(value >> shift) & 0xf]);
   return out;
 }
 
@@ -296,14 +296,14 @@ RegStore RegStore::Parse(std::string_view text) {
   std::optional<std::size_t> current;  // the key whose section is being read, if it is readable
   std::string kept;
   while (const auto kind = reader.Next()) {
-    if (*kind == EntryReader::kSection) {
+    if (*kind == EntryReader::SectionLine) {
       current.reset();
       if (const auto path = SectionPath(reader.Text())) {
         current = store.SectionFor(*path);
         continue;
       }
       // A section we cannot open: the lines below it stay with it, unread.
-    } else if (*kind == EntryReader::kValue && current) {
+    } else if (*kind == EntryReader::ValueLine && current) {
       if (auto value = ReadValueLine(reader.Text())) {
         store.SetValueAt(*current, value->Name, std::move(value->Data));
         continue;
@@ -322,7 +322,7 @@ RegStore RegStore::ParseKey(std::string_view text, std::string_view path) {
   std::optional<std::size_t> current;
   bool below = false;
   while (const auto kind = reader.Next()) {
-    if (*kind == EntryReader::kSection) {
+    if (*kind == EntryReader::SectionLine) {
       current.reset();
       // The cheap test first: most sections of a large store are neither the key nor below it.
       const std::string_view line = reader.Text();
@@ -336,7 +336,7 @@ RegStore RegStore::ParseKey(std::string_view text, std::string_view path) {
         store.SectionFor(*section);  // a key below makes the key exist
         below = true;
       }
-    } else if (*kind == EntryReader::kValue && current) {
+    } else if (*kind == EntryReader::ValueLine && current) {
       if (auto value = ReadValueLine(reader.Text()))
         store.SetValueAt(*current, value->Name, std::move(value->Data));
     }
@@ -352,7 +352,7 @@ void RegStore::Keep(std::optional<std::size_t> key, std::string_view lines) {
 }
 
 std::string RegStore::Serialize() const {
-  std::string out(kHeader);
+  std::string out(Header);
   out += "\n\n";
   std::size_t unread = 0;
   const auto keepUpTo = [&](std::size_t before) {

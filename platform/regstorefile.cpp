@@ -49,23 +49,23 @@ RegStoreText ReadRegStoreText(const std::string& name) {
 
   // Up to one byte past the limit, which tells an oversized file from one of exactly the limit.
   // The size the file has now is only where to start: it may grow while we read.
-  constexpr std::size_t kMost = kMaxRegistryFileSize + 1;
+  constexpr std::size_t Most = MaxRegistryFileSize + 1;
   const auto size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
   std::string text;
-  text.resize(size < kMost ? size + 1 : kMost);
+  text.resize(size < Most ? size + 1 : Most);
   std::size_t got = 0;
   for (;;) {
     if (got == text.size()) {
-      if (got == kMost) break;
-      text.resize(got * 2 < kMost ? got * 2 : kMost);
+      if (got == Most) break;
+      text.resize(got * 2 < Most ? got * 2 : Most);
     }
     const ssize_t n = read(fd.Get(), text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got > kMaxRegistryFileSize) {
-    got = kMaxRegistryFileSize;
+  if (got > MaxRegistryFileSize) {
+    got = MaxRegistryFileSize;
     result.Whole = false;
   }
   text.resize(got);

@@ -11,7 +11,7 @@
 namespace velstora {
 
 // Larger store files are read only this far and never rewritten.
-inline constexpr std::size_t kMaxRegistryFileSize = 4u << 20;
+inline constexpr std::size_t MaxRegistryFileSize = 4u << 20;
 
 // The store file's name as the environment gives it; nullopt when no home can be found.
 std::optional<std::string> RegistryStorePath();
@@ -21,7 +21,7 @@ struct RegStoreText {
   bool Whole = true;  // false when the file was larger than we read
 };
 
-// Reads what can be read of the file, up to kMaxRegistryFileSize; a missing or unreadable file,
+// Reads what can be read of the file, up to MaxRegistryFileSize; a missing or unreadable file,
 // or something other than a regular file at the name, reads as empty. Never blocks on a FIFO or
 // device.
 RegStoreText ReadRegStoreText(const std::string& name);

@@ -7,8 +7,8 @@
 namespace {
 
 // QLineEdit keeps this much room on each side of its text, inside the contents rectangle.
-constexpr int kInnerMargin = 2;
-constexpr int kSmallestPixelSize = 8;
+constexpr int InnerMargin = 2;
+constexpr int SmallestPixelSize = 8;
 
 }  // namespace
 
@@ -31,10 +31,10 @@ void TEdit::FitText() {
   initStyleOption(&option);
   const QMargins margins = textMargins();
   const int room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width() -
-                   margins.left() - margins.right() - 2 * kInnerMargin - 1;  // 1: the cursor
+                   margins.left() - margins.right() - 2 * InnerMargin - 1;  // 1: the cursor
   QFont shown = FDesignFont;
   if (FDesignFont.pixelSize() > 0) {
-    for (int size = FDesignFont.pixelSize(); size > kSmallestPixelSize; --size) {
+    for (int size = FDesignFont.pixelSize(); size > SmallestPixelSize; --size) {
       shown.setPixelSize(size);
       if (QFontMetrics(shown).horizontalAdvance(text()) <= room) break;
     }

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kGap = 8;                // between the owner's frame and the viewer's
-constexpr int kNarrowestViewer = 320;  // narrower than this, a topic is hard to read
+constexpr int Gap = 8;                // between the owner's frame and the viewer's
+constexpr int NarrowestViewer = 320;  // narrower than this, a topic is hard to read
 
 class HelpWindow : public QWidget {
  public:
@@ -103,13 +103,13 @@ QRect HelpViewerBounds(const QRect& area, const QRect& owner, const QSize& wante
             height};
   }
   const int top = std::clamp(owner.top(), area.top(), area.bottom() + 1 - height);
-  const int rightStart = owner.right() + 1 + kGap;
+  const int rightStart = owner.right() + 1 + Gap;
   const int rightRoom = area.right() + 1 - rightStart;
-  const int leftEnd = owner.left() - kGap;
+  const int leftEnd = owner.left() - Gap;
   const int leftRoom = leftEnd - area.left();
   if (wanted.width() <= rightRoom) return {rightStart, top, wanted.width(), height};
   if (wanted.width() <= leftRoom) return {leftEnd - wanted.width(), top, wanted.width(), height};
-  if (std::max(rightRoom, leftRoom) >= kNarrowestViewer) {
+  if (std::max(rightRoom, leftRoom) >= NarrowestViewer) {
     if (rightRoom >= leftRoom) return {rightStart, top, rightRoom, height};
     return {area.left(), top, leftRoom, height};
   }

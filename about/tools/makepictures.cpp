@@ -169,12 +169,12 @@ double Hash(int x, int y) {
 }
 
 // Palette ranges of the background.
-constexpr int kSky = 0, kSkyShades = 96;
-constexpr int kSun = 96, kSunShades = 16;
-constexpr int kCloud = 112, kCloudShades = 16;
-constexpr int kSea = 128, kSeaShades = 96;
-constexpr int kGlitter = 224, kGlitterShades = 16;
-constexpr int kIsland = 240, kIslandShades = 16;
+constexpr int Sky = 0, SkyShades = 96;
+constexpr int Sun = 96, SunShades = 16;
+constexpr int Cloud = 112, CloudShades = 16;
+constexpr int Sea = 128, SeaShades = 96;
+constexpr int Glitter = 224, GlitterShades = 16;
+constexpr int Island = 240, IslandShades = 16;
 
 int Shade(int first, int count, double t, int x, int y) {
   const int step =
@@ -189,16 +189,16 @@ void DrawBackground(std::vector<Rgb>& palette, std::vector<uint8_t>& pixels) {
   const Rgb skyTop{128, 176, 232}, skyLow{226, 236, 248};
   const Rgb seaHigh{120, 170, 204}, seaLow{62, 118, 170};
   palette.assign(256, Rgb{0, 0, 0});
-  for (int i = 0; i < kSkyShades; ++i) palette[kSky + i] = Mix(skyTop, skyLow, i / 95.0);
-  for (int i = 0; i < kSunShades; ++i)
-    palette[kSun + i] = Mix({236, 232, 226}, {255, 250, 214}, i / 15.0);
-  for (int i = 0; i < kCloudShades; ++i)
-    palette[kCloud + i] = Mix({196, 206, 222}, {252, 252, 255}, i / 15.0);
-  for (int i = 0; i < kSeaShades; ++i) palette[kSea + i] = Mix(seaHigh, seaLow, i / 95.0);
-  for (int i = 0; i < kGlitterShades; ++i)
-    palette[kGlitter + i] = Mix({150, 194, 224}, {255, 252, 232}, i / 15.0);
-  for (int i = 0; i < kIslandShades; ++i)
-    palette[kIsland + i] = Mix({84, 116, 118}, {128, 156, 150}, i / 15.0);
+  for (int i = 0; i < SkyShades; ++i) palette[Sky + i] = Mix(skyTop, skyLow, i / 95.0);
+  for (int i = 0; i < SunShades; ++i)
+    palette[Sun + i] = Mix({236, 232, 226}, {255, 250, 214}, i / 15.0);
+  for (int i = 0; i < CloudShades; ++i)
+    palette[Cloud + i] = Mix({196, 206, 222}, {252, 252, 255}, i / 15.0);
+  for (int i = 0; i < SeaShades; ++i) palette[Sea + i] = Mix(seaHigh, seaLow, i / 95.0);
+  for (int i = 0; i < GlitterShades; ++i)
+    palette[Glitter + i] = Mix({150, 194, 224}, {255, 252, 232}, i / 15.0);
+  for (int i = 0; i < IslandShades; ++i)
+    palette[Island + i] = Mix({84, 116, 118}, {128, 156, 150}, i / 15.0);
 
   const double sunX = 226, sunY = 70, sunR = 15;
   struct Puff {
@@ -211,35 +211,35 @@ void DrawBackground(std::vector<Rgb>& palette, std::vector<uint8_t>& pixels) {
     for (int x = 0; x < W; ++x) {
       int index;
       if (y < horizon) {
-        index = Shade(kSky, kSkyShades, static_cast<double>(y) / (horizon - 1), x, y);
+        index = Shade(Sky, SkyShades, static_cast<double>(y) / (horizon - 1), x, y);
         const double d = std::hypot(x - sunX, y - sunY);
         if (d < sunR) {
-          index = kSun + kSunShades - 1;
+          index = Sun + SunShades - 1;
         } else if (d < sunR + 16) {
           const double glow = 1.0 - (d - sunR) / 16.0;
-          if (glow * glow > Bayer(x, y) * 0.9) index = Shade(kSun, kSunShades, glow * 0.8, x, y);
+          if (glow * glow > Bayer(x, y) * 0.9) index = Shade(Sun, SunShades, glow * 0.8, x, y);
         }
         double cloud = 0;
         for (const Puff& p : puffs) {
           const double dx = (x - p.x) / p.rx, dy = (y - p.y) / p.ry;
           cloud = std::max(cloud, 1.0 - (dx * dx + dy * dy));
         }
-        if (cloud > 0.05) index = Shade(kCloud, kCloudShades, 0.3 + cloud, x, y);
+        if (cloud > 0.05) index = Shade(Cloud, CloudShades, 0.3 + cloud, x, y);
         const double hill = 9 * std::sin((x - 18) * 3.14159 / 70) + 3 * std::sin(x * 0.31);
         if (x > 18 && x < 88 && y >= horizon - hill) {
-          index = Shade(kIsland, kIslandShades, (horizon - y) / 12.0, x, y);
+          index = Shade(Island, IslandShades, (horizon - y) / 12.0, x, y);
         }
       } else {
         const double depth = static_cast<double>(y - horizon) / (H - 1 - horizon);
-        index = Shade(kSea, kSeaShades, depth, x, y);
+        index = Shade(Sea, SeaShades, depth, x, y);
         // Long low swells: bright crests that grow closer and thicker towards the viewer.
         const double swell =
             std::sin(x * (0.05 + 0.02 * depth) + std::pow(y - horizon, 1.35) * 0.9);
-        if (swell > 0.96 - 0.05 * depth) index = Shade(kGlitter, kGlitterShades, 0.15, x, y);
+        if (swell > 0.96 - 0.05 * depth) index = Shade(Glitter, GlitterShades, 0.15, x, y);
         // The sun's path on the water, widening towards the bottom.
         const double path = std::abs(x - sunX) / (6 + depth * 26);
         if (path < 1 && Hash(x, y) > 0.35 + 0.6 * path) {
-          index = Shade(kGlitter, kGlitterShades, 1.0 - path * 0.7, x, y);
+          index = Shade(Glitter, GlitterShades, 1.0 - path * 0.7, x, y);
         }
       }
       pixels[static_cast<size_t>(y * W + x)] = static_cast<uint8_t>(index);

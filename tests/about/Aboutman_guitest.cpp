@@ -34,9 +34,9 @@ std::filesystem::path ConfigFolder() {
   return std::getenv("XDG_CONFIG_HOME");
 }
 
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kGrey = qRgb(128, 128, 128);
-constexpr int kPitch = 19;  // a 15-pixel face plus 4
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb Grey = qRgb(128, 128, 128);
+constexpr int Pitch = 19;  // a 15-pixel face plus 4
 
 void Tick(TfrmAboutMan& box, int times) {
   for (int i = 0; i < times; ++i) box.Timer1Timer();
@@ -170,7 +170,7 @@ TEST_F(AboutBox, LinesAreBlackOverAGreyShadowThreePixelsRightAndDown) {
 
   auto band = [&](int y) {
     for (int top : tops) {
-      if (y >= top && y < top + kPitch + 3) return top;
+      if (y >= top && y < top + Pitch + 3) return top;
     }
     return -1;
   };
@@ -183,15 +183,15 @@ TEST_F(AboutBox, LinesAreBlackOverAGreyShadowThreePixelsRightAndDown) {
     for (int x = 0; x < frame.width(); ++x) {
       const QRgb p = frame.pixel(x, y);
       if (p == background.pixel(x, y)) continue;
-      ASSERT_TRUE(p == kBlack || p == kGrey) << "pixel " << x << "," << y;
+      ASSERT_TRUE(p == Black || p == Grey) << "pixel " << x << "," << y;
       ASSERT_GE(x, 20);
-      (p == kBlack ? black : grey)[band(y)]++;
+      (p == Black ? black : grey)[band(y)]++;
       // The shadow is the text moved by (3, 3), and the text lies on top of it.
-      if (p == kGrey) {
-        EXPECT_EQ(frame.pixel(x - 3, y - 3), kBlack) << "grey at " << x << "," << y;
+      if (p == Grey) {
+        EXPECT_EQ(frame.pixel(x - 3, y - 3), Black) << "grey at " << x << "," << y;
       } else if (x + 3 < frame.width() && y + 3 < frame.height()) {
         const QRgb below = frame.pixel(x + 3, y + 3);
-        EXPECT_TRUE(below == kBlack || below == kGrey) << "black at " << x << "," << y;
+        EXPECT_TRUE(below == Black || below == Grey) << "black at " << x << "," << y;
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "tests/support/tempdir.h"
 
+namespace velstora {
 namespace {
 
 using velstora::cli::CliHooks;
@@ -23,7 +24,7 @@ using velstora::testing::WriteBytes;
 using Bytes = std::vector<unsigned char>;
 namespace fs = std::filesystem;
 
-const std::string kWritten = "データを書き換えました。";
+const std::string Written = "データを書き換えました。";
 
 struct Result {
   int code;
@@ -160,7 +161,7 @@ TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
         {At(2, 2, 8), 0x10}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.words));
+    SCOPED_TRACE(::testing::PrintToString(c.words));
     WriteBytes(save, original);
     fs::remove(backup);
     std::vector<std::string> args = {"set", save};
@@ -168,7 +169,7 @@ TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
     const Result r = RunCliWith(args);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, kWritten + "\n");
+    EXPECT_EQ(r.err, Written + "\n");
     Bytes expected = original;
     for (const auto& [at, byte] : c.changes) expected[at] = byte;
     EXPECT_EQ(ReadBytes(save), expected);
@@ -182,7 +183,7 @@ TEST_F(CliTest, SetWritesEvenWhenTheBackupFailsAndSaysSo) {
   WriteBytes(backup, original);
   const Result r = RunCliWith({"set", backup, "--slot", "1", "--character", "1", "charm=9"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "バックアップ処理でエラーが発生しました。\n" + kWritten + "\n");
+  EXPECT_EQ(r.err, "バックアップ処理でエラーが発生しました。\n" + Written + "\n");
   Bytes expected = original;
   expected[At(0, 0, 6)] = 9;
   EXPECT_EQ(ReadBytes(backup), expected);
@@ -251,7 +252,7 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
       {{"restore", "FILE"}, With("バックアップ %s がありません。", backup)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     std::vector<std::string> args = c.args;
     for (auto& word : args) {
       if (word == "FILE") word = save;
@@ -452,3 +453,4 @@ TEST_F(CliTest, HelpListsCommandsFieldsAndExitCodesAndVersionIsTheProjects) {
 }
 
 }  // namespace
+}  // namespace velstora

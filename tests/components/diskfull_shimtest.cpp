@@ -32,10 +32,10 @@ using velstora::testing::TemporaryKinds;
 using velstora::testing::WriteBytes;
 namespace fs = std::filesystem;
 
-const std::string kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
-const std::string kBackUpFailed = "バックアップ処理でエラーが発生しました。";
-constexpr int32_t kSize = 3 * 4096 + 100;
-constexpr uid_t kOtherUser = 64201;
+const std::string WriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
+const std::string BackUpFailed = "バックアップ処理でエラーが発生しました。";
+constexpr int32_t Size = 3 * 4096 + 100;
+constexpr uid_t OtherUser = 64201;
 
 std::string NotWrittenText(const std::string& name, const std::string& backup) {
   std::string text = velstora::SubstituteArg("ﾌｧｲﾙ %s に正しく書き込めませんでした", name);
@@ -71,18 +71,18 @@ class DiskFull : public TemporaryKinds {
   void SetUp() override {
     TemporaryKinds::SetUp();
     ASSERT_NE(Shim(), nullptr) << "run with the ENOSPC shim in LD_PRELOAD";
-    WriteBytes(name, PatternBytes(kSize));
+    WriteBytes(name, PatternBytes(Size));
     dump.FileName = name;
     ASSERT_TRUE(dump.Load());
-    for (int32_t i = 0; i < kSize; i += 7) dump.WriteByte(0xEE, i);
+    for (int32_t i = 0; i < Size; i += 7) dump.WriteByte(0xEE, i);
   }
   void ExpectOriginalAlone() {
-    EXPECT_EQ(ReadBytes(name), PatternBytes(kSize));
+    EXPECT_EQ(ReadBytes(name), PatternBytes(Size));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   }
   std::vector<unsigned char> Edited() const {
-    auto expected = PatternBytes(kSize);
-    for (int32_t i = 0; i < kSize; i += 7) expected[i] = 0xEE;
+    auto expected = PatternBytes(Size);
+    for (int32_t i = 0; i < Size; i += 7) expected[i] = 0xEE;
     return expected;
   }
   TempDir dir;
@@ -92,21 +92,21 @@ class DiskFull : public TemporaryKinds {
 };
 
 TEST_P(DiskFull, RunningOutOfSpaceFailsAndKeepsTheOriginal) {
-  for (int64_t left : {0, 1, 4095, 4096, kSize - 1}) {
+  for (int64_t left : {0, 1, 4095, 4096, Size - 1}) {
     {
       Armed full(left, 0, false);
       EXPECT_FALSE(dump.Save()) << left;
     }
-    EXPECT_EQ(dump.ErrMsg, kWriteError) << left;
+    EXPECT_EQ(dump.ErrMsg, WriteError) << left;
     ExpectOriginalAlone();
     dump.ErrMsg.clear();
   }
   // With room for all of it, the same image saves.
   {
-    Armed room(kSize, 0, false);
+    Armed room(Size, 0, false);
     EXPECT_TRUE(dump.Save());
   }
-  EXPECT_EQ(fs::file_size(name), static_cast<uintmax_t>(kSize));
+  EXPECT_EQ(fs::file_size(name), static_cast<uintmax_t>(Size));
 }
 
 TEST_P(DiskFull, ShortWritesAreContinuedNotTakenForTheEnd) {
@@ -122,21 +122,21 @@ TEST_P(DiskFull, AFailedSyncIsAFailedSave) {
     Armed broken(-1, 0, true);
     EXPECT_FALSE(dump.Save());
   }
-  EXPECT_EQ(dump.ErrMsg, kWriteError);
+  EXPECT_EQ(dump.ErrMsg, WriteError);
   ExpectOriginalAlone();
 }
 
 TEST_P(DiskFull, BackUpOnAFullDiskFailsAndKeepsTheOldBackUp) {
-  const auto old_backup = PatternBytes(kSize + 5000, 9);
+  const auto old_backup = PatternBytes(Size + 5000, 9);
   WriteBytes(bak, old_backup);
-  for (int64_t left : {0, 1, 4096, kSize - 1}) {
+  for (int64_t left : {0, 1, 4096, Size - 1}) {
     TZebBackUpFile backup;
     backup.OrgFileName = name;
     {
       Armed full(left, 0, false);
       EXPECT_FALSE(backup.BackUp()) << left;
     }
-    EXPECT_EQ(backup.ErrMsg, kBackUpFailed) << left;
+    EXPECT_EQ(backup.ErrMsg, BackUpFailed) << left;
     EXPECT_EQ(ReadBytes(bak), old_backup) << left;
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
   }
@@ -146,7 +146,7 @@ TEST_P(DiskFull, BackUpOnAFullDiskFailsAndKeepsTheOldBackUp) {
     Armed trickle(-1, 1000, false);
     EXPECT_TRUE(backup.BackUp());
   }
-  EXPECT_EQ(ReadBytes(bak), PatternBytes(kSize));
+  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size));
 }
 
 // What a write put down is read back: a disk that takes other bytes than it was given is a failed
@@ -155,7 +155,7 @@ TEST_P(DiskFull, AWriteThatPutsDownOtherBytesIsAFailedSave) {
   ASSERT_NE(Lying::Lie(), nullptr);
   for (const bool with_backup : {false, true}) {
     SCOPED_TRACE(with_backup);
-    WriteBytes(name, PatternBytes(kSize));  // the bad bytes went in place of the file
+    WriteBytes(name, PatternBytes(Size));  // the bad bytes went in place of the file
     if (with_backup) {
       TZebBackUpFile backup;
       backup.OrgFileName = name;
@@ -167,7 +167,7 @@ TEST_P(DiskFull, AWriteThatPutsDownOtherBytesIsAFailedSave) {
     }
     EXPECT_EQ(dump.ErrMsg, NotWrittenText(name, with_backup ? bak : ""));
   }
-  EXPECT_EQ(ReadBytes(bak), PatternBytes(kSize));
+  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size));
   EXPECT_TRUE(dump.Save());
   EXPECT_EQ(ReadBytes(name), Edited());
 }
@@ -177,7 +177,7 @@ TEST_P(DiskFull, AWriteThatPutsDownOtherBytesIsAFailedSave) {
 // old content is, and the backup stays whole; the owner stays the other user.
 TEST_P(DiskFull, InPlaceWriteOfAnotherUsersFileFailsAndKeepsTheBackUpWhole) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-  ASSERT_EQ(chown(name.c_str(), kOtherUser, 0), 0);
+  ASSERT_EQ(chown(name.c_str(), OtherUser, 0), 0);
   ASSERT_EQ(chmod(name.c_str(), 0660), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0770), 0);
   AsUnprivileged as_plain_user;  // a member of the file's group, root's
@@ -186,22 +186,22 @@ TEST_P(DiskFull, InPlaceWriteOfAnotherUsersFileFailsAndKeepsTheBackUpWhole) {
   backup.OrgFileName = name;
   ASSERT_TRUE(backup.BackUp());
 
-  for (int64_t left : {0, 4096, kSize - 1}) {
+  for (int64_t left : {0, 4096, Size - 1}) {
     SCOPED_TRACE(left);
-    WriteBytes(name, PatternBytes(kSize));  // what a failed write in place left goes
+    WriteBytes(name, PatternBytes(Size));  // what a failed write in place left goes
     {
       Armed full(left, 0, false);
       EXPECT_FALSE(dump.Save());
     }
     EXPECT_EQ(dump.ErrMsg, NotWrittenText(name, bak));
-    EXPECT_EQ(ReadBytes(bak), PatternBytes(kSize));
+    EXPECT_EQ(ReadBytes(bak), PatternBytes(Size));
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
   }
   // A file that no longer equals its backup is not written in place at all.
   EXPECT_FALSE(dump.Save());
   EXPECT_EQ(dump.ErrMsg, velstora::SubstituteArg("ﾌｧｲﾙ %s を作成できません", name));
 
-  WriteBytes(name, PatternBytes(kSize));
+  WriteBytes(name, PatternBytes(Size));
   {
     Armed trickle(-1, 1000, false);
     EXPECT_TRUE(dump.Save()) << dump.ErrMsg;
@@ -209,7 +209,7 @@ TEST_P(DiskFull, InPlaceWriteOfAnotherUsersFileFailsAndKeepsTheBackUpWhole) {
   EXPECT_EQ(ReadBytes(name), Edited());
   struct stat st {};
   ASSERT_EQ(stat(name.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(st.st_uid, OtherUser);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
 }
 
@@ -243,7 +243,7 @@ TEST_P(SmallTmpfs, SaveLargerThanTheFileSystemFailsAndKeepsTheOriginal) {
   ASSERT_TRUE(dump.Load());
   dump.WriteByte(1, 200 * 1024);  // old and new together do not fit in 256 KiB
   EXPECT_FALSE(dump.Save());
-  EXPECT_EQ(dump.ErrMsg, kWriteError);
+  EXPECT_EQ(dump.ErrMsg, WriteError);
   EXPECT_EQ(ReadBytes(name), PatternBytes(100 * 1024));
   EXPECT_EQ(std::distance(fs::directory_iterator(mount_point), fs::directory_iterator()), 1);
 }
@@ -256,7 +256,7 @@ TEST_P(SmallTmpfs, BackUpLargerThanTheRoomLeftFailsAndKeepsTheOldBackUp) {
   TZebBackUpFile backup;
   backup.OrgFileName = name;
   EXPECT_FALSE(backup.BackUp());
-  EXPECT_EQ(backup.ErrMsg, kBackUpFailed);
+  EXPECT_EQ(backup.ErrMsg, BackUpFailed);
   EXPECT_EQ(ReadBytes(bak), PatternBytes(50 * 1024, 3));
   EXPECT_EQ(Entries(mount_point), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
 }

@@ -22,9 +22,9 @@ using velstora::testing::WriteBytes;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kSize = 8 << 20;
-constexpr int kTrials = 300;
-constexpr auto kTimeBudget = std::chrono::seconds(60);
+constexpr std::size_t Size = 8 << 20;
+constexpr int Trials = 300;
+constexpr auto TimeBudget = std::chrono::seconds(60);
 
 // The whole file in one read: the helper's byte-wise read is too slow for hundreds of rounds.
 std::vector<unsigned char> Contents(const std::string& name) {
@@ -53,8 +53,8 @@ class SaveKilled : public ::testing::TestWithParam<bool> {
 TEST_P(SaveKilled, LeavesTheOldOrTheNewFileWholeAndNoTemporaryFile) {
   TempDir dir;
   const std::string name = dir / "KOUKAI2.DAT";
-  const auto old_bytes = PatternBytes(kSize, 0);
-  const auto new_bytes = PatternBytes(kSize, 77);
+  const auto old_bytes = PatternBytes(Size, 0);
+  const auto new_bytes = PatternBytes(Size, 77);
   WriteBytes(name, new_bytes);
   TZebFileDump dump;
   dump.FileName = name;
@@ -69,8 +69,8 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewFileWholeAndNoTemporaryFile) {
   std::uniform_int_distribution<long> delay_us(0, save_us * 3 / 2 + 200);
 
   int kept_old = 0, got_new = 0, trials = 0;
-  const auto deadline = Clock::now() + kTimeBudget;
-  for (; trials < kTrials && Clock::now() < deadline; ++trials) {
+  const auto deadline = Clock::now() + TimeBudget;
+  for (; trials < Trials && Clock::now() < deadline; ++trials) {
     // The reset goes through the atomic save too, which also takes away what a killed save left.
     velstora::AtomicReplaceFile(name, old_bytes.data(), old_bytes.size());
     ASSERT_EQ(Entries(dir.path()), std::vector<std::string>{"KOUKAI2.DAT"}) << "trial " << trials;

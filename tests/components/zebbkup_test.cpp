@@ -18,8 +18,8 @@ using velstora::testing::WriteBytes;
 using Bytes = std::vector<unsigned char>;
 namespace fs = std::filesystem;
 
-const std::string kWildcards = "ファイル名にワイルドカードが含まれています。";
-const std::string kBackUpFailed = "バックアップ処理でエラーが発生しました。";
+const std::string Wildcards = "ファイル名にワイルドカードが含まれています。";
+const std::string BackUpFailed = "バックアップ処理でエラーが発生しました。";
 
 class CodePageScope {
  public:
@@ -38,7 +38,7 @@ void ExpectNames(const std::vector<NameCase>& cases) {
   for (const auto& c : cases) {
     TZebBackUpFile backup;
     EXPECT_EQ(backup.MakeBackUpName(c.name), c.backup) << c.name;
-    EXPECT_EQ(backup.ErrMsg, c.backup.empty() ? kWildcards : "") << c.name;
+    EXPECT_EQ(backup.ErrMsg, c.backup.empty() ? Wildcards : "") << c.name;
     EXPECT_EQ(backup.BackUpFileName, "");
   }
 }
@@ -128,13 +128,13 @@ TEST_F(BackUpTest, FailuresSayWhyAndTouchNoFile) {
   } cases[] = {
       {"", "", "バックアップ対象のファイル名が指定されていません。"},
       {" \t ", bak, "バックアップ対象のファイル名が指定されていません。"},
-      {dir / "SAVE?.DAT", "", kWildcards},
-      {dir / "MISSING.DAT", "", kBackUpFailed},
-      {dir / "MISSING.DAT", bak, kBackUpFailed},  // the existing backup stays
-      {bak, "", kBackUpFailed},                   // the derived name is the file itself
-      {org, org, kBackUpFailed},
-      {org, dir / "no/folder/x.BAK", kBackUpFailed},
-      {org, dir.path().string(), kBackUpFailed},
+      {dir / "SAVE?.DAT", "", Wildcards},
+      {dir / "MISSING.DAT", "", BackUpFailed},
+      {dir / "MISSING.DAT", bak, BackUpFailed},  // the existing backup stays
+      {bak, "", BackUpFailed},                   // the derived name is the file itself
+      {org, org, BackUpFailed},
+      {org, dir / "no/folder/x.BAK", BackUpFailed},
+      {org, dir.path().string(), BackUpFailed},
   };
   for (const auto& c : cases) {
     TZebBackUpFile failing;
@@ -158,7 +158,7 @@ TEST_F(BackUpTest, ReadOnlyBackUpIsNotOverwrittenEvenByRoot) {
   chmod(bak.c_str(), 0444);
   backup.OrgFileName = org;
   EXPECT_FALSE(backup.BackUp());
-  EXPECT_EQ(backup.ErrMsg, kBackUpFailed);
+  EXPECT_EQ(backup.ErrMsg, BackUpFailed);
   EXPECT_EQ(ReadBytes(bak), (Bytes{1, 2}));
 }
 

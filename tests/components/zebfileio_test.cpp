@@ -19,8 +19,8 @@ using velstora::testing::WriteBytes;
 using Bytes = std::vector<unsigned char>;
 namespace fs = std::filesystem;
 
-const std::string kOpenError = "ﾌｧｲﾙ %s は開けません";
-const std::string kCreateError = "ﾌｧｲﾙ %s を作成できません";
+const std::string OpenError = "ﾌｧｲﾙ %s は開けません";
+const std::string CreateError = "ﾌｧｲﾙ %s を作成できません";
 
 std::string With(const std::string& pattern, const std::string& name) {
   return pattern.substr(0, pattern.find("%s")) + name + pattern.substr(pattern.find("%s") + 2);
@@ -156,15 +156,15 @@ TEST_F(FileDumpTest, LoadThatCannotOpenKeepsTheImageAndNamesTheFile) {
   for (const auto& name : names) {
     dump.FileName = name;
     EXPECT_FALSE(dump.Load()) << name;
-    EXPECT_EQ(dump.ErrMsg, With(kOpenError, name));
+    EXPECT_EQ(dump.ErrMsg, With(OpenError, name));
     EXPECT_EQ(dump.GetSize(), 4);
     EXPECT_EQ(dump.ReadLong(0), 0x04030201);
   }
-  EXPECT_EQ(With(kOpenError, ""), "ﾌｧｲﾙ  は開けません");
+  EXPECT_EQ(With(OpenError, ""), "ﾌｧｲﾙ  は開けません");
   // A success afterwards leaves the failure's text in place.
   dump.FileName = dir / "KOUKAI2.DAT";
   EXPECT_TRUE(dump.Load());
-  EXPECT_EQ(dump.ErrMsg, With(kOpenError, names[3]));
+  EXPECT_EQ(dump.ErrMsg, With(OpenError, names[3]));
 }
 
 TEST_F(FileDumpTest, LoadOfAnUnreadableFileFailsToOpen) {
@@ -172,7 +172,7 @@ TEST_F(FileDumpTest, LoadOfAnUnreadableFileFailsToOpen) {
   LoadBytes({1});
   chmod(dump.FileName.c_str(), 0200);
   EXPECT_FALSE(dump.Load());
-  EXPECT_EQ(dump.ErrMsg, With(kOpenError, dump.FileName));
+  EXPECT_EQ(dump.ErrMsg, With(OpenError, dump.FileName));
 }
 
 TEST_F(FileDumpTest, SaveWritesToTheNameItHoldsThen) {
@@ -197,7 +197,7 @@ TEST_F(FileDumpTest, SaveThatCannotCreateTouchesNothing) {
   for (const auto& name : names) {
     dump.FileName = name;
     EXPECT_FALSE(dump.Save()) << name;
-    EXPECT_EQ(dump.ErrMsg, With(kCreateError, name));
+    EXPECT_EQ(dump.ErrMsg, With(CreateError, name));
   }
   EXPECT_EQ(ReadBytes(read_only), Bytes{9});
   EXPECT_TRUE(fs::is_directory(dir / "folder"));

@@ -9,6 +9,7 @@
 #include "core/savelayout.h"
 #include "tests/support/tempdir.h"
 
+namespace velstora {
 namespace {
 
 using velstora::testing::PatternBytes;
@@ -151,7 +152,7 @@ TEST_F(CharSheet, NoRecordChangesNothingOffsetIncluded) {
     int32_t character, slot;
   } cases[] = {{0, -1}, {3, 10}, {6, 0}, {-1, 5}, {INT32_MIN, INT32_MAX}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.character << "," << c.slot);
+    SCOPED_TRACE(::testing::Message() << c.character << "," << c.slot);
     image.Offset = 777;
     SheetTexts texts = {"abc", "", "1", "2", "3", "4", "5", "6", "7"};
     const SheetTexts before = texts;
@@ -188,3 +189,4 @@ TEST_F(CharSheet, ShowThenStoreKeepsEveryByteValueAtEveryAttributeOfEveryRecord)
 }
 
 }  // namespace
+}  // namespace velstora

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+namespace velstora {
 namespace {
 
 TEST(RecordBase, KnownRecords) {
@@ -65,9 +66,10 @@ TEST(CharacterCaptions, TabCaptionsInCharacterOrder) {
   for (int32_t c = 0; c < CharacterCount; ++c) EXPECT_EQ(CharacterCaptions[c], expected[c]) << c;
 }
 
-}  // namespace
-
 TEST(SaveLayout, MinimumSaveSizeReachesPastTheLastAttribute) {
   EXPECT_EQ(MinimumSaveSize, 306607 + 9 + 1);
   EXPECT_EQ(SheetFields.size(), FieldCount);
 }
+
+}  // namespace
+}  // namespace velstora

@@ -26,9 +26,9 @@ using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr uid_t kAttacker = 64201;
-constexpr std::size_t kSize = 8192;
-constexpr unsigned kOldSeed = 1, kNewSeed = 2;
+constexpr uid_t Attacker = 64201;
+constexpr std::size_t Size = 8192;
+constexpr unsigned OldSeed = 1, NewSeed = 2;
 
 enum class Plant { Link, DanglingLink, HardLink };
 
@@ -70,10 +70,10 @@ TEST_P(PlantedAtTheBackUp, WhatTheLinkNamesIsUntouchedAndTheBackUpIsARegularCopy
   // The save in a folder that the attacker owns and anybody may write.
   const std::string shared = dir / "shared";
   fs::create_directory(shared);
-  ASSERT_EQ(::chown(shared.c_str(), kAttacker, kAttacker), 0);
+  ASSERT_EQ(::chown(shared.c_str(), Attacker, Attacker), 0);
   ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
   const std::string save = shared + "/KOUKAI2.DAT", bak = shared + "/KOUKAI2.BAK";
-  WriteBytes(save, PatternBytes(kSize, kOldSeed));
+  WriteBytes(save, PatternBytes(Size, OldSeed));
   ASSERT_EQ(::chown(save.c_str(), victim.uid, victim.uid), 0);
 
   switch (attack.plant) {
@@ -89,12 +89,12 @@ TEST_P(PlantedAtTheBackUp, WhatTheLinkNamesIsUntouchedAndTheBackUpIsARegularCopy
   }
   // A hard link is only a name: the file stays the victim's.
   if (attack.plant != Plant::HardLink) {
-    ASSERT_EQ(::lchown(bak.c_str(), kAttacker, kAttacker), 0);
+    ASSERT_EQ(::lchown(bak.c_str(), Attacker, Attacker), 0);
   }
 
   std::vector<std::string> argv;
   if (victim.uid != 0) argv = AsUser(victim.uid, victim.uid);
-  for (const auto& word : {helper, save, std::to_string(kSize), std::to_string(kNewSeed)})
+  for (const auto& word : {helper, save, std::to_string(Size), std::to_string(NewSeed)})
     argv.push_back(word);
   argv.emplace_back("backup");
   if (named) argv.emplace_back("named");
@@ -106,8 +106,8 @@ TEST_P(PlantedAtTheBackUp, WhatTheLinkNamesIsUntouchedAndTheBackUpIsARegularCopy
   EXPECT_EQ(ReadBytes(notes), notes_bytes);
   EXPECT_FALSE(fs::exists(fs::symlink_status(absent)));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(bak)));
-  EXPECT_EQ(ReadBytes(bak), PatternBytes(kSize, kOldSeed));
-  EXPECT_EQ(ReadBytes(save), PatternBytes(kSize, kNewSeed));
+  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size, OldSeed));
+  EXPECT_EQ(ReadBytes(save), PatternBytes(Size, NewSeed));
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(shared)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());

@@ -33,10 +33,10 @@ using Bytes = std::vector<unsigned char>;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kSize = 4 << 20;
-constexpr int kTrials = 300;
-constexpr auto kTimeBudget = std::chrono::seconds(150);
-constexpr uid_t kOtherUser = 64201;
+constexpr std::size_t Size = 4 << 20;
+constexpr int Trials = 300;
+constexpr auto TimeBudget = std::chrono::seconds(150);
+constexpr uid_t OtherUser = 64201;
 
 struct Case {
   const char* what;
@@ -58,8 +58,8 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
   if (c.in_place && ::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   TempDir dir;
   const std::string name = dir / "KOUKAI2.DAT", bak = dir / "KOUKAI2.BAK";
-  const Bytes previous = PatternBytes(kSize + 4096, 5), old_bytes = PatternBytes(kSize, 0),
-              new_bytes = PatternBytes(kSize, 77);
+  const Bytes previous = PatternBytes(Size + 4096, 5), old_bytes = PatternBytes(Size, 0),
+              new_bytes = PatternBytes(Size, 77);
   WriteBytes(name, new_bytes);
   TZebFileDump dump;
   dump.FileName = name;
@@ -67,7 +67,7 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
   if (c.in_place) {
     // Written through its group by a plain user: a new inode could not stay the other user's.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0770), 0);
-    ASSERT_EQ(::chown(name.c_str(), kOtherUser, 0), 0);
+    ASSERT_EQ(::chown(name.c_str(), OtherUser, 0), 0);
     ASSERT_EQ(::chmod(name.c_str(), 0660), 0);
   }
   // Through the code under test, which also takes away what a killed copy or save left; as root,
@@ -106,8 +106,8 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
 
   const Bytes& source = c.in_place ? old_bytes : new_bytes;
   int kept_previous = 0, got_new = 0, torn_files = 0, trials = 0;
-  const auto deadline = Clock::now() + kTimeBudget;
-  for (; trials < kTrials && Clock::now() < deadline; ++trials) {
+  const auto deadline = Clock::now() + TimeBudget;
+  for (; trials < Trials && Clock::now() < deadline; ++trials) {
     SCOPED_TRACE(trials);
     reset();
     ASSERT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
@@ -137,7 +137,7 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
       }
       struct stat st {};
       ASSERT_EQ(::stat(name.c_str(), &st), 0);
-      ASSERT_EQ(st.st_uid, kOtherUser);
+      ASSERT_EQ(st.st_uid, OtherUser);
     }
     for (const auto& entry : Entries(dir.path()))
       if (entry != "KOUKAI2.DAT" && entry != "KOUKAI2.BAK") {
@@ -153,7 +153,7 @@ TEST_P(BackUpKilled, LeavesAWholeBackUpAndNoTemporaryFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
-  EXPECT_EQ(trials, kTrials) << "ran out of time";
+  EXPECT_EQ(trials, Trials) << "ran out of time";
   EXPECT_GT(kept_previous, 0);
   EXPECT_GT(got_new, 0);
   std::printf("%d trials, work %ld us: %d kept the previous backup, %d got the new one, %d torn\n",

@@ -22,8 +22,8 @@ using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr const char* kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
-constexpr std::size_t kSize = 64 * 1024;
+constexpr const char* WriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
+constexpr std::size_t Size = 64 * 1024;
 
 std::string UnconfirmedText(const std::string& name) {
   return velstora::SubstituteArg(
@@ -40,11 +40,11 @@ void PrintTo(const Kind& kind, std::ostream* os) {
   *os << kind.what;
 }
 
-const Kind kKinds[] = {{"Unnamed", ""}, {"Named", "named"}};
+const Kind Kinds[] = {{"Unnamed", ""}, {"Named", "named"}};
 
 std::vector<std::string> HelperArgs(const std::string& name, unsigned seed, const Kind& kind,
                                     bool backup = false) {
-  std::vector<std::string> argv = {VELSTORA_SAVE_HELPER, name, std::to_string(kSize),
+  std::vector<std::string> argv = {VELSTORA_SAVE_HELPER, name, std::to_string(Size),
                                    std::to_string(seed)};
   if (backup) argv.emplace_back("backup");
   if (*kind.flag != '\0') argv.emplace_back(kind.flag);
@@ -68,7 +68,7 @@ TEST_P(FsyncEio, SaveFailsAndLeavesAWholeFile) {
   const auto& [c, kind] = GetParam();
   TempDir dir;
   const std::string name = dir / "KOUKAI2.DAT";
-  const auto old_bytes = PatternBytes(kSize, 1);
+  const auto old_bytes = PatternBytes(Size, 1);
   if (c.existing) WriteBytes(name, old_bytes);
 
   const auto run = RunProgram(HelperArgs(name, 2, kind),
@@ -82,9 +82,9 @@ TEST_P(FsyncEio, SaveFailsAndLeavesAWholeFile) {
     // The rename had already happened: the new file is there, whole, only not known to be on
     // disk, and the message says just that rather than that nothing changed.
     EXPECT_EQ(run.output, UnconfirmedText(name));
-    EXPECT_EQ(ReadBytes(name), PatternBytes(kSize, 2));
+    EXPECT_EQ(ReadBytes(name), PatternBytes(Size, 2));
   } else {
-    EXPECT_EQ(run.output, kWriteError);
+    EXPECT_EQ(run.output, WriteError);
     if (c.existing) {
       EXPECT_EQ(ReadBytes(name), old_bytes);
     }
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Case{"ContentOverAFile", 1, true, false},
                                          Case{"ContentOfANewFile", 1, false, false},
                                          Case{"FolderAfterTheRename", 2, true, true}),
-                       ::testing::ValuesIn(kKinds)),
+                       ::testing::ValuesIn(Kinds)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).what) + std::get<1>(info.param).what;
     });
@@ -110,7 +110,7 @@ class FsyncInterrupted : public ::testing::TestWithParam<Kind> {};
 TEST_P(FsyncInterrupted, BackUpAndSaveSucceed) {
   TempDir dir;
   const std::string name = dir / "KOUKAI2.DAT";
-  WriteBytes(name, PatternBytes(kSize, 1));
+  WriteBytes(name, PatternBytes(Size, 1));
   WriteBytes(dir / "KOUKAI2.BAK", PatternBytes(100, 9));
   const auto run = RunProgram(HelperArgs(name, 2, GetParam(), true),
                               {std::string("LD_PRELOAD=") + VELSTORA_EIO_SHIM,
@@ -118,12 +118,12 @@ TEST_P(FsyncInterrupted, BackUpAndSaveSucceed) {
   ASSERT_TRUE(run.started && !run.timed_out) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(ReadBytes(name), PatternBytes(kSize, 2));
-  EXPECT_EQ(ReadBytes(dir / "KOUKAI2.BAK"), PatternBytes(kSize, 1));
+  EXPECT_EQ(ReadBytes(name), PatternBytes(Size, 2));
+  EXPECT_EQ(ReadBytes(dir / "KOUKAI2.BAK"), PatternBytes(Size, 1));
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, FsyncInterrupted, ::testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(Saves, FsyncInterrupted, ::testing::ValuesIn(Kinds),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

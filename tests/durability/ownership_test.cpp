@@ -29,12 +29,12 @@ using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr gid_t kGroup = 64200;
-constexpr uid_t kOwner = 64201, kMember = 64202, kGranted = 64203;
-constexpr std::size_t kSize = 16384;
-constexpr unsigned kOldSeed = 1, kNewSeed = 2;
-constexpr const char* kAclName = "system.posix_acl_access";
-constexpr const char* kNoteName = "user.velstora.note";
+constexpr gid_t Group = 64200;
+constexpr uid_t Owner = 64201, Member = 64202, Granted = 64203;
+constexpr std::size_t Size = 16384;
+constexpr unsigned OldSeed = 1, NewSeed = 2;
+constexpr const char* AclName = "system.posix_acl_access";
+constexpr const char* NoteName = "user.velstora.note";
 
 // A POSIX ACL as the kernel keeps it in system.posix_acl_access: version 2, then entries of tag,
 // permission bits and id, little-endian, sorted by tag and id.
@@ -43,8 +43,7 @@ struct AclEntry {
   std::uint16_t perm;
   std::uint32_t id = 0xffffffff;
 };
-constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
-                        kOther = 0x20;
+constexpr std::uint16_t UserObj = 0x01, User = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20;
 
 std::string AclBytes(const std::vector<AclEntry>& entries) {
   std::string bytes;
@@ -88,8 +87,8 @@ Metadata MetadataOf(const std::string& path) {
   struct stat st {};
   Metadata m;
   if (::lstat(path.c_str(), &st) != 0) return m;
-  return {st.st_uid, st.st_gid, st.st_mode & 07777, Attribute(path, kAclName),
-          Attribute(path, kNoteName)};
+  return {st.st_uid, st.st_gid, st.st_mode & 07777, Attribute(path, AclName),
+          Attribute(path, NoteName)};
 }
 
 ino_t InodeOf(const std::string& path) {
@@ -122,19 +121,19 @@ TEST_P(SharedFolder, SaveKeepsOwnerGroupModeAclAndAttributes) {
   // The group's folder; one more user may write there through an ACL entry.
   const std::string folder = dir / "group";
   fs::create_directory(folder);
-  ASSERT_EQ(::chown(folder.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 0, Group), 0);
   if (!SetAttribute(
-          folder, kAclName,
-          AclBytes({{kUserObj, 7}, {kUser, 7, kGranted}, {kGroupObj, 7}, {kMask, 7}, {kOther, 0}})))
+          folder, AclName,
+          AclBytes({{UserObj, 7}, {User, 7, Granted}, {GroupObj, 7}, {Mask, 7}, {Other, 0}})))
     GTEST_SKIP() << "no POSIX ACLs on this file system";
 
   const std::string save = folder + "/KOUKAI2.DAT", bak = folder + "/KOUKAI2.BAK";
-  WriteBytes(save, PatternBytes(kSize, kOldSeed));
-  ASSERT_EQ(::chown(save.c_str(), c.file_owner, kGroup), 0);
+  WriteBytes(save, PatternBytes(Size, OldSeed));
+  ASSERT_EQ(::chown(save.c_str(), c.file_owner, Group), 0);
   ASSERT_TRUE(SetAttribute(
-      save, kAclName,
-      AclBytes({{kUserObj, 6}, {kUser, 6, kGranted}, {kGroupObj, 6}, {kMask, 6}, {kOther, 4}})));
-  if (!SetAttribute(save, kNoteName, "kept"))
+      save, AclName,
+      AclBytes({{UserObj, 6}, {User, 6, Granted}, {GroupObj, 6}, {Mask, 6}, {Other, 4}})));
+  if (!SetAttribute(save, NoteName, "kept"))
     GTEST_SKIP() << "no user extended attributes on this file system";
   const Metadata before = MetadataOf(save);
   ASSERT_EQ(before.mode, 0664u);
@@ -142,8 +141,8 @@ TEST_P(SharedFolder, SaveKeepsOwnerGroupModeAclAndAttributes) {
 
   std::vector<std::string> argv;
   if (c.writer != 0)
-    argv = AsUser(c.writer, c.writer, c.writer_in_group ? std::to_string(kGroup) : "");
-  for (const auto& word : {helper, save, std::to_string(kSize), std::to_string(kNewSeed)})
+    argv = AsUser(c.writer, c.writer, c.writer_in_group ? std::to_string(Group) : "");
+  for (const auto& word : {helper, save, std::to_string(Size), std::to_string(NewSeed)})
     argv.push_back(word);
   argv.emplace_back("backup");
   if (named) argv.emplace_back("named");
@@ -152,11 +151,11 @@ TEST_P(SharedFolder, SaveKeepsOwnerGroupModeAclAndAttributes) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
 
-  EXPECT_EQ(ReadBytes(save), PatternBytes(kSize, kNewSeed));
+  EXPECT_EQ(ReadBytes(save), PatternBytes(Size, NewSeed));
   EXPECT_EQ(MetadataOf(save), before);
   EXPECT_EQ(InodeOf(save) != inode, c.new_inode);
   // The backup holds the old content under the same ACL and attributes; it may be the writer's.
-  EXPECT_EQ(ReadBytes(bak), PatternBytes(kSize, kOldSeed));
+  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size, OldSeed));
   const Metadata copy = MetadataOf(bak);
   EXPECT_EQ(copy.acl, before.acl);
   EXPECT_EQ(copy.note, before.note);
@@ -170,10 +169,10 @@ TEST_P(SharedFolder, SaveKeepsOwnerGroupModeAclAndAttributes) {
 INSTANTIATE_TEST_SUITE_P(
     Writers, SharedFolder,
     ::testing::Combine(
-        ::testing::Values(Case{"RootSavesAUsersFile", 0, kOwner, false, true},
-                          Case{"MemberSavesHisOwnFile", kMember, kMember, true, true},
-                          Case{"MemberSavesAnotherMembersFile", kMember, kOwner, true, false},
-                          Case{"UserGrantedByAnAclEntry", kGranted, kOwner, false, false}),
+        ::testing::Values(Case{"RootSavesAUsersFile", 0, Owner, false, true},
+                          Case{"MemberSavesHisOwnFile", Member, Member, true, true},
+                          Case{"MemberSavesAnotherMembersFile", Member, Owner, true, false},
+                          Case{"UserGrantedByAnAclEntry", Granted, Owner, false, false}),
         ::testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).what) +

@@ -27,9 +27,9 @@ using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr std::size_t kSize = 4096;
-constexpr unsigned kOldSeed = 1, kNewSeed = 2;
+constexpr uid_t Nobody = 65534;
+constexpr std::size_t Size = 4096;
+constexpr unsigned OldSeed = 1, NewSeed = 2;
 
 std::string CreateText(const std::string& name) {
   return velstora::SubstituteArg("ﾌｧｲﾙ %s を作成できません", name);
@@ -63,12 +63,12 @@ class AsPlainUser : public ::testing::TestWithParam<bool> {
   // Gives the file to the plain user who saves, so that only its mode bits stand in the way.
   void Own(const std::string& name) {
     if (as_root_) {
-      ASSERT_EQ(::lchown(name.c_str(), kNobody, kNobody), 0) << name;
+      ASSERT_EQ(::lchown(name.c_str(), Nobody, Nobody), 0) << name;
     }
   }
 
   void MakeFile(const std::string& name, mode_t mode) {
-    WriteBytes(name, PatternBytes(kSize, kOldSeed));
+    WriteBytes(name, PatternBytes(Size, OldSeed));
     Own(name);
     ASSERT_EQ(::chmod(name.c_str(), mode), 0);
   }
@@ -79,11 +79,10 @@ class AsPlainUser : public ::testing::TestWithParam<bool> {
   }
 
   RunResult Save(const std::string& name) {
-    std::vector<std::string> argv = {helper_, name, std::to_string(kSize),
-                                     std::to_string(kNewSeed)};
+    std::vector<std::string> argv = {helper_, name, std::to_string(Size), std::to_string(NewSeed)};
     if (GetParam()) argv.emplace_back("named");
     if (as_root_) {
-      const std::string id = std::to_string(kNobody);
+      const std::string id = std::to_string(Nobody);
       argv.insert(argv.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
     }
     auto run = RunProgram(argv);
@@ -105,7 +104,7 @@ TEST_P(AsPlainUser, ReadOnlyFileIsRefusedAndLeftAsItWas) {
   const auto run = Save(name);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, CreateText(name));
-  EXPECT_EQ(ReadBytes(name), PatternBytes(kSize, kOldSeed));
+  EXPECT_EQ(ReadBytes(name), PatternBytes(Size, OldSeed));
   EXPECT_EQ(ModeOf(name), 0444u);
   EXPECT_EQ(Entries(work_), std::vector<std::string>{"KOUKAI2.DAT"});
 }
@@ -117,7 +116,7 @@ TEST_P(AsPlainUser, ReadOnlyFolderIsRefusedAndLeftAsItWas) {
   const auto run = Save(name);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, CreateText(name));
-  EXPECT_EQ(ReadBytes(name), PatternBytes(kSize, kOldSeed));
+  EXPECT_EQ(ReadBytes(name), PatternBytes(Size, OldSeed));
   EXPECT_EQ(Entries(work_), std::vector<std::string>{"KOUKAI2.DAT"});
 }
 
@@ -128,7 +127,7 @@ TEST_P(AsPlainUser, ModeBitsAreKept) {
     MakeFile(name, mode);
     const auto run = Save(name);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(ReadBytes(name), PatternBytes(kSize, kNewSeed));
+    EXPECT_EQ(ReadBytes(name), PatternBytes(Size, NewSeed));
     EXPECT_EQ(ModeOf(name), mode);
     fs::remove(name);
   }
@@ -142,7 +141,7 @@ TEST_P(AsPlainUser, LinkIsWrittenThroughAndStaysALink) {
   EXPECT_EQ(run.status, 0) << run.output;
   ASSERT_TRUE(fs::is_symlink(name));
   EXPECT_EQ(fs::read_symlink(name), "real.dat");
-  EXPECT_EQ(ReadBytes(real), PatternBytes(kSize, kNewSeed));
+  EXPECT_EQ(ReadBytes(real), PatternBytes(Size, NewSeed));
   EXPECT_EQ(ModeOf(real), 0640u);
   EXPECT_EQ(Entries(work_), (std::vector<std::string>{"KOUKAI2.DAT", "real.dat"}));
 }
@@ -157,7 +156,7 @@ TEST_P(AsPlainUser, DanglingLinkCreatesTheFileItNames) {
   ASSERT_TRUE(fs::is_symlink(name));
   EXPECT_EQ(fs::read_symlink(name), "created.dat");
   ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(In("created.dat"))));
-  EXPECT_EQ(ReadBytes(In("created.dat")), PatternBytes(kSize, kNewSeed));
+  EXPECT_EQ(ReadBytes(In("created.dat")), PatternBytes(Size, NewSeed));
   // A new file gets the usual mode of a created file, not a temporary file's private one.
   const mode_t mask = ::umask(0);
   ::umask(mask);

@@ -39,11 +39,11 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 // ext4's "going down" request; NOLOGFLUSH drops what the journal has not yet committed.
-constexpr unsigned long kExt4Shutdown = _IOR('X', 125, __u32);
-constexpr __u32 kGoingNoLogFlush = 0x2;
+constexpr unsigned long Ext4Shutdown = _IOR('X', 125, __u32);
+constexpr __u32 GoingNoLogFlush = 0x2;
 // noauto_da_alloc: no implicit flush on replace-by-rename, so only our own syncs count.
 // commit=300: no periodic commit within a trial makes an unsynced save look durable.
-constexpr const char* kMountOptions = "noauto_da_alloc,commit=300";
+constexpr const char* MountOptions = "noauto_da_alloc,commit=300";
 
 bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
   std::size_t done = 0;
@@ -91,7 +91,7 @@ class Ext4Image {
   }
 
   bool Mount() {
-    mounted_ = ::mount(device_.c_str(), mount_point_.c_str(), "ext4", 0, kMountOptions) == 0;
+    mounted_ = ::mount(device_.c_str(), mount_point_.c_str(), "ext4", 0, MountOptions) == 0;
     return mounted_;
   }
 
@@ -114,8 +114,8 @@ class Ext4Image {
   bool Shutdown() {
     const int fd = ::open(mount_point_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    __u32 flags = kGoingNoLogFlush;
-    const bool done = ::ioctl(fd, kExt4Shutdown, &flags) == 0;
+    __u32 flags = GoingNoLogFlush;
+    const bool done = ::ioctl(fd, Ext4Shutdown, &flags) == 0;
     ::close(fd);
     return done;
   }
@@ -216,18 +216,18 @@ class PowerCut : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(PowerCut, SaveThatReturnedTrueIsThereAfterTheCut) {
-  constexpr std::size_t kSize = 1 << 20;
-  constexpr int kTrials = 20;
-  ASSERT_TRUE(disk_.WriteDurably(name_, PatternBytes(kSize, 0)));
+  constexpr std::size_t Size = 1 << 20;
+  constexpr int Trials = 20;
+  ASSERT_TRUE(disk_.WriteDurably(name_, PatternBytes(Size, 0)));
 
   int lost_controls = 0;
-  for (int trial = 1; trial <= kTrials; ++trial) {
+  for (int trial = 1; trial <= Trials; ++trial) {
     SCOPED_TRACE(trial);
-    const auto new_bytes = PatternBytes(kSize, static_cast<unsigned>(trial) * 8);
+    const auto new_bytes = PatternBytes(Size, static_cast<unsigned>(trial) * 8);
     TZebFileDump dump;
     dump.FileName = name_;
     ASSERT_TRUE(dump.Load()) << dump.ErrMsg;
-    for (std::size_t i = 0; i < kSize; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
+    for (std::size_t i = 0; i < Size; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
     ASSERT_TRUE(dump.Save()) << dump.ErrMsg;
     if (CutWithAnUnsyncedControl(new_bytes)) ++lost_controls;
     ASSERT_FALSE(HasFailure());
@@ -239,17 +239,17 @@ TEST_P(PowerCut, SaveThatReturnedTrueIsThereAfterTheCut) {
 }
 
 TEST_P(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
-  constexpr std::size_t kSize = 4 << 20;
-  constexpr int kTrials = 30;
-  constexpr auto kTimeBudget = std::chrono::seconds(20);
-  const auto old_bytes = PatternBytes(kSize, 1);
-  const auto new_bytes = PatternBytes(kSize, 2);
+  constexpr std::size_t Size = 4 << 20;
+  constexpr int Trials = 30;
+  constexpr auto TimeBudget = std::chrono::seconds(20);
+  const auto old_bytes = PatternBytes(Size, 1);
+  const auto new_bytes = PatternBytes(Size, 2);
   ASSERT_TRUE(disk_.WriteDurably(name_, old_bytes));
 
   TZebFileDump dump;
   dump.FileName = name_;
   ASSERT_TRUE(dump.Load()) << dump.ErrMsg;
-  for (std::size_t i = 0; i < kSize; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
+  for (std::size_t i = 0; i < Size; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
 
   // How long a save takes here, so that the cuts spread over the whole of it and a bit beyond.
   const auto start = Clock::now();
@@ -260,8 +260,8 @@ TEST_P(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
   std::uniform_int_distribution<long> delay_us(0, save_us * 3 / 2 + 200);
 
   int kept_old = 0, got_new = 0, trials = 0;
-  const auto deadline = Clock::now() + kTimeBudget;
-  for (; trials < kTrials && Clock::now() < deadline; ++trials) {
+  const auto deadline = Clock::now() + TimeBudget;
+  for (; trials < Trials && Clock::now() < deadline; ++trials) {
     SCOPED_TRACE(trials);
     ASSERT_TRUE(disk_.WriteDurably(name_, old_bytes));
     int ready[2];
@@ -308,9 +308,9 @@ TEST_P(PowerCut, CutDuringASaveLeavesTheOldOrTheNewFile) {
 // A folder its owner may write but not read (mode 0300) cannot be opened to be synced; the file
 // system is synced instead, so a save reported as done survives the cut there too.
 TEST_P(PowerCut, SaveInAWriteOnlyFolderThatReturnedTrueIsThereAfterTheCut) {
-  constexpr std::size_t kSize = 256 << 10;
-  constexpr int kTrials = 10;
-  constexpr uid_t kNobody = 65534;
+  constexpr std::size_t Size = 256 << 10;
+  constexpr int Trials = 10;
+  constexpr uid_t Nobody = 65534;
   const std::string folder = disk_ / "locked";
   const std::string name = folder + "/KOUKAI2.DAT";
   fs::create_directory(folder);
@@ -321,19 +321,19 @@ TEST_P(PowerCut, SaveInAWriteOnlyFolderThatReturnedTrueIsThereAfterTheCut) {
     std::fclose(file);
   }
   // Its group is ours (root's), which the plain user that we become for the save keeps.
-  ASSERT_EQ(::chown(name.c_str(), kNobody, 0), 0);
-  ASSERT_EQ(::chown(folder.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(::chown(name.c_str(), Nobody, 0), 0);
+  ASSERT_EQ(::chown(folder.c_str(), Nobody, 0), 0);
   ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
-  ASSERT_TRUE(disk_.WriteDurably(name, PatternBytes(kSize, 0)));
+  ASSERT_TRUE(disk_.WriteDurably(name, PatternBytes(Size, 0)));
 
   int lost_controls = 0;
-  for (int trial = 1; trial <= kTrials; ++trial) {
+  for (int trial = 1; trial <= Trials; ++trial) {
     SCOPED_TRACE(trial);
-    const auto new_bytes = PatternBytes(kSize, static_cast<unsigned>(trial) * 8);
+    const auto new_bytes = PatternBytes(Size, static_cast<unsigned>(trial) * 8);
     TZebFileDump dump;
     dump.FileName = name;
     ASSERT_TRUE(dump.Load()) << dump.ErrMsg;
-    for (std::size_t i = 0; i < kSize; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
+    for (std::size_t i = 0; i < Size; ++i) dump.WriteByte(new_bytes[i], static_cast<int32_t>(i));
     {
       AsUnprivileged as_owner;  // root could open the folder
       ASSERT_TRUE(as_owner.Active());

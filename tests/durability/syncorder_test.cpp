@@ -149,7 +149,7 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.what;
 }
 
-constexpr uid_t kNobody = 65534;
+constexpr uid_t Nobody = 65534;
 
 class SyncOrder : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
 
@@ -182,10 +182,10 @@ TEST_P(SyncOrder, ContentSyncedThenRenamedThenFolderSynced) {
   if (c.write_only_folder) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
     helper = CopyForAnyUser(dir.path(), helper);
-    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::chown((dir / "data").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(target.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chown((dir / "data").c_str(), Nobody, Nobody), 0);
     ASSERT_EQ(::chmod((dir / "data").c_str(), 0300), 0);
-    for (const auto& word : AsUser(kNobody, kNobody)) argv.push_back(word);
+    for (const auto& word : AsUser(Nobody, Nobody)) argv.push_back(word);
   }
   for (const auto& word : {helper, name, std::string("4096"), std::string("7")})
     argv.push_back(word);

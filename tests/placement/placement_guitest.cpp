@@ -18,14 +18,15 @@
 #include "tests/support/unprivileged.h"
 #include "widgets/form.h"
 
+namespace velstora {
 namespace {
 
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
 
-const std::string kKey = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
-const std::string kSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n";
+const std::string Key = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
+const std::string Section = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\UNIT1]\n";
 
 // A window designed as the editor window is: Left 438, Top 321, client 401 x 311.
 class Window : public TForm {
@@ -57,7 +58,7 @@ class Placement : public ::testing::Test {
   }
   std::string StoreName() const { return dir / "velstora/registry.reg"; }
   void WriteStore(const std::string& values) const {
-    const std::string text = "REGEDIT4\n\n" + kSection + values + "\n";
+    const std::string text = "REGEDIT4\n\n" + Section + values + "\n";
     WriteBytes(StoreName(), {text.begin(), text.end()});
   }
   std::string StoreText() const {
@@ -113,7 +114,7 @@ TEST_F(Placement, RestoreAppliesValuesInOrderUntilTheFirstFailure) {
     std::filesystem::remove(StoreName());
     if (c.values) WriteStore(*c.values);
     Window window(poScreenCenter);
-    RestorePlacement(window, kKey);
+    RestorePlacement(window, Key);
     EXPECT_EQ(BoundsOf(window), c.expected);
     EXPECT_EQ(window.Position, c.positionSet ? poDesigned : poScreenCenter);
   }
@@ -164,17 +165,17 @@ TEST_F(Placement, StoredBoundsThatWouldHideTheWindowAreIgnored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    static const char* const kNames[] = {"Top", "Left", "Width", "Height"};
+    static const char* const Names[] = {"Top", "Left", "Width", "Height"};
     std::string values;
     for (std::size_t i = 0; i < c.values.size(); ++i) {
       char line[48];
-      std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", kNames[i],
+      std::snprintf(line, sizeof line, "\"%s\"=dword:%08x\n", Names[i],
                     static_cast<unsigned>(c.values[i]));
       values += line;
     }
     WriteStore(values);
     Window window(poScreenCenter);
-    RestorePlacement(window, kKey);
+    RestorePlacement(window, Key);
     EXPECT_EQ(BoundsOf(window), c.expected);
     EXPECT_EQ(window.Position, c.positionSet ? poDesigned : poScreenCenter);
   }
@@ -182,7 +183,7 @@ TEST_F(Placement, StoredBoundsThatWouldHideTheWindowAreIgnored) {
   // A window restored from a zero size is still mapped, at its designed size.
   WriteStore("\"Top\"=dword:0\n\"Left\"=dword:0\n\"Width\"=dword:0\n\"Height\"=dword:0\n");
   Window window(poDesigned);
-  RestorePlacement(window, kKey);
+  RestorePlacement(window, Key);
   window.show();
   QApplication::processEvents();
   EXPECT_TRUE(window.isVisible());
@@ -193,7 +194,7 @@ TEST_F(Placement, StoredBoundsThatWouldHideTheWindowAreIgnored) {
 TEST_F(Placement, RestoredWindowOpensWhereItWasAndIsNoLongerCentred) {
   {
     Window window(poScreenCenter);
-    RestorePlacement(window, kKey);
+    RestorePlacement(window, Key);
     window.show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(window.Left(), screen.x() + (screen.width() - window.Width()) / 2);
@@ -201,18 +202,18 @@ TEST_F(Placement, RestoredWindowOpensWhereItWasAndIsNoLongerCentred) {
     window.SetTop(40);
     window.SetWidth(300);
     window.SetHeight(200);
-    StorePlacement(window, kKey);
+    StorePlacement(window, Key);
   }
   EXPECT_EQ(StoreText(),
-            "REGEDIT4\n\n" + kSection +
+            "REGEDIT4\n\n" + Section +
                 "\"Top\"=dword:00000028\n\"Left\"=dword:0000001e\n\"Width\"=dword:0000012c\n"
                 "\"Height\"=dword:000000c8\n\n");
   for (int run = 0; run < 3; ++run) {
     Window window(poScreenCenter);
-    RestorePlacement(window, kKey);
+    RestorePlacement(window, Key);
     window.show();
     EXPECT_EQ(BoundsOf(window), (Bounds{30, 40, 300, 200}));
-    StorePlacement(window, kKey);
+    StorePlacement(window, Key);
   }
 }
 
@@ -223,10 +224,10 @@ TEST_F(Placement, MaximisedBoundsAreStoredAndRestoredAsNormalBounds) {
     window.showMaximized();
     QApplication::processEvents();
     maximised = BoundsOf(window);
-    StorePlacement(window, kKey);
+    StorePlacement(window, Key);
   }
   Window window(poDesigned);
-  RestorePlacement(window, kKey);
+  RestorePlacement(window, Key);
   window.show();
   EXPECT_EQ(BoundsOf(window), maximised);
   EXPECT_FALSE(window.isMaximized());
@@ -248,10 +249,10 @@ TEST_F(Placement, ReadOnlyStoreRestoresAndSilentlyKeepsTheFile) {
     AsUnprivileged unprivileged;
     if (!unprivileged.Active()) GTEST_SKIP() << "cannot drop file access rights here";
     Window window(poScreenCenter);
-    RestorePlacement(window, kKey);
+    RestorePlacement(window, Key);
     EXPECT_EQ(BoundsOf(window), (Bounds{200, 100, 400, 256}));
     window.SetLeft(5);
-    StorePlacement(window, kKey);
+    StorePlacement(window, Key);
     Window other(poDesigned);
     StorePlacement(other, "SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman");
   }
@@ -263,10 +264,11 @@ TEST_F(Placement, StoreFolderThatIsAFileKeepsDesignedBoundsAndTheFile) {
   std::filesystem::remove(dir.path() / "velstora");
   WriteBytes(dir / "velstora", {'x'});
   Window window(poScreenCenter);
-  RestorePlacement(window, kKey);
+  RestorePlacement(window, Key);
   EXPECT_EQ(BoundsOf(window), (Bounds{438, 321, 401, 311}));
-  StorePlacement(window, kKey);
+  StorePlacement(window, Key);
   EXPECT_EQ(ReadBytes(dir / "velstora"), std::vector<unsigned char>{'x'});
 }
 
 }  // namespace
+}  // namespace velstora

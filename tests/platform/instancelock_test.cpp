@@ -124,15 +124,15 @@ TEST(InstanceLock, KilledHolderNeverBlocksTheNextStart) {
 
 TEST(InstanceLock, OfManySimultaneousStartsExactlyOneRuns) {
   TempDir dir;
-  constexpr int kCopies = 20;
+  constexpr int Copies = 20;
   Pipe start, result, hold;
   std::vector<pid_t> pids;
-  for (int i = 0; i < kCopies; ++i) pids.push_back(StartCopy(In(dir), start, result, hold));
+  for (int i = 0; i < Copies; ++i) pids.push_back(StartCopy(In(dir), start, result, hold));
   result.CloseWrite();
   start.CloseWrite();  // all copies go at once
 
   int acquired = 0, refused = 0;
-  for (int i = 0; i < kCopies; ++i) {
+  for (int i = 0; i < Copies; ++i) {
     const char state = ReadState(result.r);
     acquired += state == InstanceLock::Acquired;
     refused += state == InstanceLock::HeldByAnother;
@@ -140,7 +140,7 @@ TEST(InstanceLock, OfManySimultaneousStartsExactlyOneRuns) {
   hold.CloseWrite();
   for (pid_t pid : pids) Reap(pid);
   EXPECT_EQ(acquired, 1);
-  EXPECT_EQ(refused, kCopies - 1);
+  EXPECT_EQ(refused, Copies - 1);
 }
 
 TEST(InstanceLock, FallsBackToAPrivateFolderUnderTheTemporaryRoot) {

@@ -24,7 +24,7 @@ using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
 
-const std::string kUnit1 = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
+const std::string Unit1Key = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
 
 std::vector<unsigned char> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
@@ -68,8 +68,8 @@ TEST_F(Registry, WritesTheExportFormatAndReadsItBack) {
   std::filesystem::remove(dir.path() / "velstora");  // the folder is made on the first write
   TRegistry reg;
   reg.RootKey = HKEY_LOCAL_MACHINE;
-  ASSERT_TRUE(reg.OpenKey(kUnit1, true));
-  EXPECT_EQ(reg.CurrentPath(), "HKEY_LOCAL_MACHINE\\" + kUnit1);
+  ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
+  EXPECT_EQ(reg.CurrentPath(), "HKEY_LOCAL_MACHINE\\" + Unit1Key);
   reg.WriteInteger("Top", 321);
   reg.WriteInteger("Left", 438);
   reg.WriteInteger("Width", 409);
@@ -85,11 +85,11 @@ TEST_F(Registry, WritesTheExportFormatAndReadsItBack) {
             "\"Height\"=dword:00000152\n\n");
 
   for (int32_t value : {0, -1, -32000, INT_MIN, INT_MAX}) {
-    Write(kUnit1, "Left", value);
-    EXPECT_EQ(Read(kUnit1, "Left"), value);
+    Write(Unit1Key, "Left", value);
+    EXPECT_EQ(Read(Unit1Key, "Left"), value);
   }
   EXPECT_NE(StoreText().find("\"Left\"=dword:7fffffff\n"), std::string::npos);
-  EXPECT_EQ(Read(kUnit1, "Top"), 321);
+  EXPECT_EQ(Read(Unit1Key, "Top"), 321);
 }
 
 TEST_F(Registry, HandWrittenFileIsReadAndKeptOnRewrite) {
@@ -245,12 +245,12 @@ TEST_F(Registry, LinesItCannotReadSurviveARewriteInTheirPlace) {
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman]\n"
       "\"Top\"=dword:00000010\n"
       "\"Tail\"=hex:01,\\\n");
-  EXPECT_EQ(Read(kUnit1, "Top"), 42);
-  EXPECT_EQ(Read(kUnit1, "Left"), std::nullopt);
-  EXPECT_EQ(Read(kUnit1, "Width"), std::nullopt);  // a dword in another form: not ours to read
-  EXPECT_EQ(Read(kUnit1, "Height"), 300);
+  EXPECT_EQ(Read(Unit1Key, "Top"), 42);
+  EXPECT_EQ(Read(Unit1Key, "Left"), std::nullopt);
+  EXPECT_EQ(Read(Unit1Key, "Width"), std::nullopt);  // a dword in another form: not ours to read
+  EXPECT_EQ(Read(Unit1Key, "Height"), 300);
 
-  Write(kUnit1, "Left", 5);
+  Write(Unit1Key, "Left", 5);
   Write("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Width", 7);
   Write("SOFTWARE\\ZEB\\New", "Top", 8);
   // New values go last in their key, new keys last in the store; the end of the file ended the
@@ -288,7 +288,7 @@ TEST_F(Registry, LinesItCannotReadSurviveARewriteInTheirPlace) {
       "\"Top\"=dword:00000008\n"
       "\n";
   EXPECT_EQ(StoreText(), expected);
-  EXPECT_EQ(Read(kUnit1, "Left"), 5);
+  EXPECT_EQ(Read(Unit1Key, "Left"), 5);
   EXPECT_EQ(Read("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Top"), 16);
   EXPECT_EQ(Read("SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman", "Width"), 7);
   EXPECT_EQ(RegStore::Parse(expected).Serialize(), expected);
@@ -307,20 +307,20 @@ TEST_F(Registry, StringsRoundTripWithQuotesBackslashesAndJapanese) {
     SCOPED_TRACE(text);
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
-    ASSERT_TRUE(reg.OpenKey(kUnit1, true));
+    ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
     reg.WriteString("LastFolder", text);
     EXPECT_EQ(reg.ReadString("LastFolder"), text);
     reg.CloseKey();
-    ASSERT_TRUE(reg.OpenKey(kUnit1, false));
+    ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
     EXPECT_EQ(reg.ReadString("lastfolder"), text);
   }
   // In the file: REGEDIT4 quoting, backslash and quote escaped, other bytes as they are.
   TRegistry reg;
   reg.RootKey = HKEY_LOCAL_MACHINE;
-  ASSERT_TRUE(reg.OpenKey(kUnit1, false));
+  ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
   reg.WriteString("LastFolder", "C:\\ゲーム\\\"保存\"");
   reg.WriteString("Quoted \"name\"", "x");
-  EXPECT_EQ(StoreText(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kUnit1 +
+  EXPECT_EQ(StoreText(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + Unit1Key +
                              "]\n\"LastFolder\"=\"C:\\\\ゲーム\\\\\\\"保存\\\"\"\n"
                              "\"Quoted \\\"name\\\"\"=\"x\"\n\n");
 }
@@ -344,11 +344,11 @@ TEST_F(Registry, ReadStringRaisesWhenNoKeyOrNoString) {
 
 // A line of the file cannot carry a line break: such a write fails and changes nothing.
 TEST_F(Registry, WritesThatALineCannotCarryAreRefused) {
-  Write(kUnit1, "Top", 1);
+  Write(Unit1Key, "Top", 1);
   const std::string before = StoreText();
   TRegistry reg;
   reg.RootKey = HKEY_LOCAL_MACHINE;
-  ASSERT_TRUE(reg.OpenKey(kUnit1, false));
+  ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
   EXPECT_THROW(reg.WriteString("LastFolder", "a\nb"), ERegistryException);
   EXPECT_THROW(reg.WriteString("LastFolder", std::string("a\0b", 3)), ERegistryException);
   EXPECT_THROW(reg.WriteString("Last\rFolder", "a"), ERegistryException);
@@ -360,11 +360,11 @@ TEST_F(Registry, WritesThatALineCannotCarryAreRefused) {
 // Opening a key reads the store; reads answer from that read. A write reads the store again under
 // the lock, so what another process wrote meanwhile is kept, and later reads see both.
 TEST_F(Registry, ReadsAnswerFromTheOpenedStoreAndWritesKeepOthersChanges) {
-  Write(kUnit1, "Top", 1);
+  Write(Unit1Key, "Top", 1);
   TRegistry reg;
   reg.RootKey = HKEY_LOCAL_MACHINE;
-  ASSERT_TRUE(reg.OpenKey(kUnit1, false));
-  WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kUnit1 +
+  ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
+  WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + Unit1Key +
              "]\n\"Top\"=dword:00000002\n\"Left\"=dword:00000003\n");
   EXPECT_EQ(reg.ReadInteger("Top"), 1);
   EXPECT_THROW(reg.ReadInteger("Left"), ERegistryException);
@@ -373,11 +373,11 @@ TEST_F(Registry, ReadsAnswerFromTheOpenedStoreAndWritesKeepOthersChanges) {
   EXPECT_EQ(reg.ReadInteger("Top"), 2);
   EXPECT_EQ(reg.ReadInteger("Left"), 3);
   EXPECT_EQ(reg.ReadInteger("Width"), 4);
-  EXPECT_EQ(Read(kUnit1, "Left"), 3);
+  EXPECT_EQ(Read(Unit1Key, "Left"), 3);
 
   // Opening again reads again.
-  WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + kUnit1 + "]\n\"Top\"=dword:00000009\n");
-  ASSERT_TRUE(reg.OpenKey("\\" + kUnit1, false));
+  WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + Unit1Key + "]\n\"Top\"=dword:00000009\n");
+  ASSERT_TRUE(reg.OpenKey("\\" + Unit1Key, false));
   EXPECT_EQ(reg.ReadInteger("Top"), 9);
 }
 
@@ -390,7 +390,7 @@ TEST_F(Registry, DamagedStoreReadsAsMissingAndIsRewrittenGood) {
     std::string text;
     std::optional<int32_t> top;
   };
-  static const char kNul[] =
+  static const char Nul[] =
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"T\0p\"=dword:00000001\n\"Top\"=dword:00000141\n";
   std::string garbage;
   std::mt19937 random(7);
@@ -403,7 +403,7 @@ TEST_F(Registry, DamagedStoreReadsAsMissingAndIsRewrittenGood) {
       {"garbage after a good part", good + garbage, 321},
       {"cut in a value", good + "\"Left\"=dword:000001", 321},
       {"cut in a header", good + "\n[HKEY_LOC", 321},
-      {"nul bytes", std::string(kNul, sizeof kNul - 1), 321},
+      {"nul bytes", std::string(Nul, sizeof Nul - 1), 321},
       {"broken lines", good + "[\n]\n[]\n[\\]\n[A\\\\B]\n\"x=\n\"y\"\n@\n\"z\"=hex:0\n\"w\"=-\n",
        321},
       {"value outside a key", "REGEDIT4\n\"Top\"=dword:00000141\n[HKEY_LOCAL_MACHINE\\K]\n",
@@ -438,7 +438,7 @@ TEST_F(Registry, SomethingElseAtTheStoreNameNeverHangsOrCrashes) {
 
 TEST_F(Registry, OversizedStoreIsReadToTheLimitAndNeverRewritten) {
   std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Top\"=dword:00000141\n";
-  while (text.size() <= velstora::kMaxRegistryFileSize) text += "\"Filler\"=\"xxxxxxxxxxxxxxxx\"\n";
+  while (text.size() <= velstora::MaxRegistryFileSize) text += "\"Filler\"=\"xxxxxxxxxxxxxxxx\"\n";
   WriteStore(text);
   EXPECT_EQ(Read("K", "Top"), 321);
   TRegistry reg;
@@ -449,18 +449,18 @@ TEST_F(Registry, OversizedStoreIsReadToTheLimitAndNeverRewritten) {
 }
 
 TEST_F(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {
-  constexpr int kEach = 40;
+  constexpr int Each = 40;
   pid_t children[2];
   for (int child = 0; child < 2; ++child) {
     children[child] = fork();
     ASSERT_GE(children[child], 0);
     if (children[child] == 0) {
       int failures = 0;
-      for (int i = 0; i < kEach; ++i) {
+      for (int i = 0; i < Each; ++i) {
         try {
           TRegistry reg;
           reg.RootKey = HKEY_LOCAL_MACHINE;
-          if (!reg.OpenKey(kUnit1, true)) throw ERegistryException("open");
+          if (!reg.OpenKey(Unit1Key, true)) throw ERegistryException("open");
           reg.WriteInteger("P" + std::to_string(child) + "_" + std::to_string(i), i);
         } catch (const Exception&) {
           ++failures;
@@ -475,14 +475,14 @@ TEST_F(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   for (int child = 0; child < 2; ++child)
-    for (int i = 0; i < kEach; ++i)
-      EXPECT_EQ(Read(kUnit1, "P" + std::to_string(child) + "_" + std::to_string(i)), i);
+    for (int i = 0; i < Each; ++i)
+      EXPECT_EQ(Read(Unit1Key, "P" + std::to_string(child) + "_" + std::to_string(i)), i);
 }
 
 using velstora::testing::AsUnprivileged;
 
 TEST_F(Registry, ReadOnlyStoreIsReadAndNeverChanged) {
-  Write(kUnit1, "Top", 321);
+  Write(Unit1Key, "Top", 321);
   const std::string before = StoreText();
   const std::filesystem::path folder = dir.path() / "velstora";
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
@@ -494,10 +494,10 @@ TEST_F(Registry, ReadOnlyStoreIsReadAndNeverChanged) {
   {
     AsUnprivileged unprivileged;
     if (!unprivileged.Active()) GTEST_SKIP() << "cannot drop file access rights here";
-    EXPECT_EQ(Read(kUnit1, "Top"), 321);
+    EXPECT_EQ(Read(Unit1Key, "Top"), 321);
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
-    ASSERT_TRUE(reg.OpenKey(kUnit1, true));
+    ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
     EXPECT_THROW(reg.WriteInteger("Top", 5), ERegistryException);
     EXPECT_FALSE(reg.OpenKey("SOFTWARE\\ZEB\\Other", true));
   }
@@ -508,10 +508,10 @@ TEST_F(Registry, ReadOnlyStoreIsReadAndNeverChanged) {
 TEST_F(Registry, StoreFolderThatIsAFileFailsWritesOnly) {
   std::filesystem::remove(dir.path() / "velstora");
   WriteBytes(dir / "velstora", Bytes("not a folder"));
-  EXPECT_EQ(Read(kUnit1, "Top"), std::nullopt);
+  EXPECT_EQ(Read(Unit1Key, "Top"), std::nullopt);
   TRegistry reg;
   reg.RootKey = HKEY_LOCAL_MACHINE;
-  EXPECT_FALSE(reg.OpenKey(kUnit1, true));
+  EXPECT_FALSE(reg.OpenKey(Unit1Key, true));
   EXPECT_TRUE(reg.OpenKey("", false));  // the root itself is always there
   EXPECT_THROW(reg.WriteInteger("Top", 1), ERegistryException);
   EXPECT_EQ(Text(ReadBytes(dir / "velstora")), "not a folder");
