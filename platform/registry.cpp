@@ -4,6 +4,11 @@
 
 namespace {
 
+constexpr const char* NoKeyText = "キーが開かれていません";
+constexpr const char* NotFoundText = "'%s' のデータを取得できません";
+constexpr const char* WrongTypeText = "'%s' のデータ型が正しくありません";
+constexpr const char* NotSetText = "'%s' のデータを設定できません";
+
 std::string RootName(HKEY root) {
   switch (root) {
     case HKEY_CURRENT_USER:
@@ -55,42 +60,54 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 }
 
 const velstora::RegStore::Value& TRegistry::Find(const std::string& name) const {
-  if (FCurrentPath.empty()) throw ERegistryException("キーが開かれていません");
+  if (FCurrentPath.empty()) throw ERegistryException(NoKeyText);
   const velstora::RegStore::Value* value = FStore.FindValue(FCurrentPath, name);
-  if (value == nullptr) throw ERegistryException("'" + name + "' のデータを取得できません");
+  if (value == nullptr) throw ERegistryException(velstora::SubstituteArg(NotFoundText, name));
   return *value;
 }
 
 int32_t TRegistry::ReadInteger(const std::string& name) const {
   const auto data = velstora::ParseDword(Find(name).Data);
-  if (!data) throw ERegistryException("'" + name + "' のデータ型が正しくありません");
+  if (!data) throw ERegistryException(velstora::SubstituteArg(WrongTypeText, name));
   return static_cast<int32_t>(*data);
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
   auto text = velstora::ParseString(Find(name).Data);
-  if (!text) throw ERegistryException("'" + name + "' のデータ型が正しくありません");
+  if (!text) throw ERegistryException(velstora::SubstituteArg(WrongTypeText, name));
   return std::move(*text);
 }
 
-void TRegistry::Write(const std::string& name, const std::optional<std::string>& data) {
+void TRegistry::Write(const std::vector<Data>& values) {
   using namespace velstora;
-  if (FCurrentPath.empty()) throw ERegistryException("キーが開かれていません");
-  const std::string failed = "'" + name + "' のデータを設定できません";
-  if (!data || !StringData(name)) throw ERegistryException(failed);
+  if (FCurrentPath.empty()) throw ERegistryException(NoKeyText);
+  if (values.empty()) return;
+  const std::string failed = SubstituteArg(NotSetText, values.front().first);
+  for (const auto& [name, data] : values)
+    if (!data || !StringData(name)) throw ERegistryException(failed);
   try {
-    FStore = RewriteRegStore([&](RegStore& now) { now.SetValue(FCurrentPath, name, *data); });
+    FStore = RewriteRegStore([&](RegStore& now) {
+      for (const auto& [name, data] : values) now.SetValue(FCurrentPath, name, *data);
+    });
   } catch (const Exception&) {
     throw ERegistryException(failed);
   }
 }
 
 void TRegistry::WriteInteger(const std::string& name, int32_t value) {
-  Write(name, velstora::DwordData(static_cast<std::uint32_t>(value)));
+  WriteIntegers({{name, value}});
+}
+
+void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values) {
+  std::vector<Data> data;
+  data.reserve(values.size());
+  for (const auto& [name, value] : values)
+    data.emplace_back(name, velstora::DwordData(static_cast<std::uint32_t>(value)));
+  Write(data);
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  Write(name, velstora::StringData(value));
+  Write({{name, velstora::StringData(value)}});
 }
 
 void TRegistry::CloseKey() {

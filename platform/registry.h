@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/regformat.h"
@@ -41,6 +44,10 @@ class TRegistry {
   // the file cannot carry them) or the store cannot be written; the file is then as it was.
   void WriteInteger(const std::string& name, int32_t value);
   void WriteString(const std::string& name, const std::string& value);
+  // Stores REG_DWORDs in the given order as that many WriteInteger calls would, in one rewrite:
+  // the store is read, parsed and written once. Throws as WriteInteger does, naming the first
+  // value; nothing is stored then.
+  void WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values);
 
   void CloseKey();
 
@@ -49,7 +56,8 @@ class TRegistry {
 
  private:
   const velstora::RegStore::Value& Find(const std::string& name) const;
-  void Write(const std::string& name, const std::optional<std::string>& data);
+  using Data = std::pair<std::string, std::optional<std::string>>;  // name, data in the file
+  void Write(const std::vector<Data>& values);
 
   std::string FCurrentPath;
   velstora::RegStore FStore;  // the store as read at OpenKey or written since

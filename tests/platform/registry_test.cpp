@@ -357,6 +357,33 @@ TEST_F(Registry, WritesThatALineCannotCarryAreRefused) {
   EXPECT_EQ(reg.ReadInteger("Top"), 1);
 }
 
+// Several values in one rewrite leave the file that one write after another leaves: values
+// already there replaced where they stand, new ones last, in the order given. One value that
+// cannot be written stores none of them.
+TEST_F(Registry, ValuesWrittenTogetherLeaveTheFileOfOneWriteAfterAnother) {
+  const std::string start = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + Unit1Key +
+                            "]\n\"Left\"=\"text\"\n\"Keep\"=dword:00000001\n\n"
+                            "[HKEY_LOCAL_MACHINE\\Other]\n\"Top\"=dword:00000002\n";
+  const std::vector<std::pair<std::string, int32_t>> values = {
+      {"Top", 321}, {"Left", -8}, {"Width", 409}, {"Height", 338}};
+  WriteStore(start);
+  for (const auto& [name, value] : values) Write(Unit1Key, name, value);
+  const std::string oneByOne = StoreText();
+
+  WriteStore(start);
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
+  reg.WriteIntegers(values);
+  EXPECT_EQ(StoreText(), oneByOne);
+  EXPECT_EQ(reg.ReadInteger("Left"), -8);
+
+  EXPECT_THROW(reg.WriteIntegers({{"Top", 1}, {"Bad\nname", 2}}), ERegistryException);
+  EXPECT_EQ(StoreText(), oneByOne);
+  reg.CloseKey();
+  EXPECT_THROW(reg.WriteIntegers(values), ERegistryException);
+}
+
 // Opening a key reads the store; reads answer from that read. A write reads the store again under
 // the lock, so what another process wrote meanwhile is kept, and later reads see both.
 TEST_F(Registry, ReadsAnswerFromTheOpenedStoreAndWritesKeepOthersChanges) {
