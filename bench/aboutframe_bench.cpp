@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "about/Aboutman.h"
@@ -78,17 +79,20 @@ void BM_AboutFrameShown(benchmark::State& state) {
   box.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    state.PauseTiming();
-    ColdCaches();
-    state.ResumeTiming();
+    if (state.range(0) != 0) {
+      state.PauseTiming();
+      ColdCaches();
+      state.ResumeTiming();
+    }
     box.Timer1Timer();
     QCoreApplication::processEvents();
   }
   box.hide();
   state.SetItemsProcessed(state.iterations());
 }
-// Each iteration waits on the caches' emptying, outside the timing: a fixed count keeps it short.
-BENCHMARK(BM_AboutFrameShown)->Iterations(1000);
+// With cold:1 each iteration waits on the caches' emptying, outside the timing: a fixed count
+// keeps it short. With cold:0 the caches stay as the last tick left them, as on an idle machine.
+BENCHMARK(BM_AboutFrameShown)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(1000);
 
 // The floor under the shown frame: the same area repainted with nothing drawn.
 void BM_RepaintFloorShown(benchmark::State& state) {
@@ -96,16 +100,18 @@ void BM_RepaintFloorShown(benchmark::State& state) {
   floor.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    state.PauseTiming();
-    ColdCaches();
-    state.ResumeTiming();
+    if (state.range(0) != 0) {
+      state.PauseTiming();
+      ColdCaches();
+      state.ResumeTiming();
+    }
     floor.Tick();
     QCoreApplication::processEvents();
   }
   floor.hide();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RepaintFloorShown)->Iterations(1000);
+BENCHMARK(BM_RepaintFloorShown)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(1000);
 
 }  // namespace
 
@@ -121,11 +127,16 @@ int main(int argc, char** argv) {
   velstora::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& cpu = reporter.cpu_times;
-  const auto box = cpu.find("BM_AboutFrameShown/iterations:1000");
-  const auto floor = cpu.find("BM_RepaintFloorShown/iterations:1000");
-  if (box != cpu.end() && floor != cpu.end() && floor->second > 0)
-    std::printf("shown frame / repaint floor: %.3f (CPU %.1f us / %.1f us); goal <= 1.10\n",
-                box->second / floor->second, box->second * 1e6, floor->second * 1e6);
+  for (const char* cold : {"1", "0"}) {
+    const std::string runs = std::string("/cold:") + cold + "/iterations:1000";
+    const auto box = cpu.find("BM_AboutFrameShown" + runs);
+    const auto floor = cpu.find("BM_RepaintFloorShown" + runs);
+    if (box != cpu.end() && floor != cpu.end() && floor->second > 0)
+      std::printf("shown frame / repaint floor, caches %s: %.3f (CPU %.1f us / %.1f us)\n",
+                  cold[0] == '1' ? "cold" : "warm", box->second / floor->second, box->second * 1e6,
+                  floor->second * 1e6);
+  }
+  std::printf("goal: <= 1.10\n");
   benchmark::Shutdown();
   return 0;
 }

@@ -5,21 +5,22 @@
 #   bash bench/figures.sh [runs]
 #
 # runs (default 5) is the number of repetitions of each benchmark and of each timed start, and
-# a median is taken of each; the About box's share of a core is a median of 3 runs of 20 seconds,
-# each beside 20 seconds of the same program idle with its editor window alone.
+# a median is taken of each; the About box's share of a core is a median of 5 runs of 20 seconds,
+# in each of which the box and the repaint floor (a window repainting the same area at the same
+# rate with nothing drawn) run side by side.
 # The whole takes about five minutes and needs Xvfb and xdotool. Keep the machine otherwise idle.
 # File figures are taken in TMPDIR (default /tmp): set it to a folder on the disk to measure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-5}
-about_runs=3
+about_runs=5
 about_seconds=20
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/figures.sh [runs]" >&2; exit 2; }
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
-cmake --build build --target velstora barewindow firstwindow aboutframe_bench \
-  recordswitch_bench fileio_bench
+cmake --build build --target velstora barewindow firstwindow repaintfloor aboutframe_bench \
+  recordswitch_bench fileio_bench registry_bench
 bin=$root/build
 velstora=$bin/velstora
 
@@ -43,8 +44,8 @@ bench_median() { # csv name field
     n ~ ("^" name "(/|_median$)") && n ~ /_median$/ { print $col[field]; found = 1 }
     END { exit !found }' "$1"
 }
-run_bench() { # program csv
-  "$1" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+run_bench() { # program csv [benchmark options]
+  "$1" "${@:3}" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
     --benchmark_out="$2" --benchmark_out_format=csv >/dev/null 2>"$2.log" ||
     { cat "$2.log" >&2; e2e_fail "$1 failed"; }
 }
@@ -79,42 +80,60 @@ say "About box, one frame ($runs repetitions)..."
 run_bench "$bin/bench/aboutframe_bench" "$work/about.csv"
 frame_ns=$(bench_median "$work/about.csv" BM_AboutFrame cpu_time)
 whole_ns=$(bench_median "$work/about.csv" BM_AboutFrameWrittenWhole cpu_time)
-shown_ns=$(bench_median "$work/about.csv" BM_AboutFrameShown cpu_time)
-row "About box: CPU time of one frame (drawn; drawn and repainted; written whole)" \
+shown_ns=$(bench_median "$work/about.csv" BM_AboutFrameShown/cold:1 cpu_time)
+floor_ns=$(bench_median "$work/about.csv" BM_RepaintFloorShown/cold:1 cpu_time)
+warm_ns=$(bench_median "$work/about.csv" BM_AboutFrameShown/cold:0 cpu_time)
+warm_floor_ns=$(bench_median "$work/about.csv" BM_RepaintFloorShown/cold:0 cpu_time)
+row "About box: CPU time of one frame (drawn; drawn and repainted, caches cold; written whole)" \
   "$(awk -v t="$frame_ns" 'BEGIN { printf "%.1f", t / 1000 }') µs; $(us "$shown_ns") µs; $(us "$whole_ns") µs" \
-  "—" "drawn / written whole: $(ratio "$frame_ns" "$whole_ns"); at 10 frames a second: $(awk -v t="$shown_ns" 'BEGIN { printf "%.2f", t / 1e9 * 10 * 100 }') % of a core"
+  "—" "drawn / written whole: $(ratio "$frame_ns" "$whole_ns"); repainted / the floor's repaint ($(us "$floor_ns") µs): $(ratio "$shown_ns" "$floor_ns"), caches warm $(ratio "$warm_ns" "$warm_floor_ns") ($(us "$warm_ns") µs / $(us "$warm_floor_ns") µs)"
 
-# The real program under Xvfb, first idle with its editor window alone, then with the About box
-# open, in each run: processor time of all its threads, in nanoseconds, over the same span.
+# The real program under Xvfb with its About box open, and beside it the repaint floor, in each
+# run: processor time of all their threads, in nanoseconds, over the same span.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 share_of() { awk -v d="$1" -v s="$about_seconds" 'BEGIN { printf "%.3f\n", d / 1e9 / s * 100 }'; }
-measure_share() { # pid -> share of one core over about_seconds
-  local before after
-  before=$(cpu_ns "$1")
-  sleep "$about_seconds"
-  after=$(cpu_ns "$1")
-  share_of $((after - before))
-}
-say "Editor idle, then About box open, ${about_seconds} s each under Xvfb ($about_runs runs)..."
+say "About box beside the repaint floor, ${about_seconds} s each under Xvfb ($about_runs runs)..."
 for ((i = 1; i <= about_runs; i++)); do
   e2e_start "$velstora"
   app=$E2E_APP_PID
   e2e_wait_window '^エディット画面$'
   editor=$E2E_WID
-  sleep 1 # start-up's own work is not the idle window's
-  measure_share "$app" >>"$work/idle-share"
+  e2e_wait_painted "$editor"
   e2e_click "$editor" about
   e2e_wait_window '^About\.\.\.$'
-  sleep 1
-  measure_share "$app" >>"$work/about-share"
-  kill -TERM "$app"
-  wait "$app" 2>/dev/null || true
+  e2e_start "$bin/bench/repaintfloor"
+  floor=$E2E_APP_PID
+  e2e_wait_window '^repaintfloor$'
+  sleep 1 # start-up's own work is not the ticks'
+  box_before=$(cpu_ns "$app") floor_before=$(cpu_ns "$floor")
+  sleep "$about_seconds"
+  box_cpu=$(($(cpu_ns "$app") - box_before)) floor_cpu=$(($(cpu_ns "$floor") - floor_before))
+  share_of "$box_cpu" >>"$work/about-share"
+  share_of "$floor_cpu" >>"$work/floor-share"
+  ratio "$box_cpu" "$floor_cpu" >>"$work/about-ratio"
+  echo >>"$work/about-ratio"
+  kill -TERM "$app" "$floor"
+  wait "$app" "$floor" 2>/dev/null || true
 done
 share=$(median <"$work/about-share")
-idle=$(median <"$work/idle-share")
-row "About box open: share of one core (the idle editor in the same runs)" \
-  "$share % (runs: $(paste -sd' ' "$work/about-share")); idle $idle % (runs: $(paste -sd' ' "$work/idle-share"))" \
-  "< 0.5 %" "$(meets "$share" '<' 0.5)"
+floor_share=$(median <"$work/floor-share")
+about_ratio=$(median <"$work/about-ratio")
+row "About box open: share of one core / the repaint floor beside it" \
+  "$about_ratio (box $share %, floor $floor_share %; runs: $(paste -sd' ' "$work/about-ratio"))" \
+  "≤ 1.10" "$(meets "$about_ratio" '<=' 1.10)"
+
+# Closing a window with the settings store at its largest: the four placement values against one
+# rewrite of the store (one read, parse and atomic write of 4 MiB).
+say "Settings store, closing a window (${runs} repetitions)..."
+run_bench "$bin/bench/registry_bench" "$work/registry.csv" --benchmark_filter='BM_Close/.*/0/'
+one_rewrite=$(bench_median "$work/registry.csv" BM_Close/one_rewrite/0 cpu_time)
+together=$(bench_median "$work/registry.csv" BM_Close/together/0 cpu_time)
+one_by_one=$(bench_median "$work/registry.csv" BM_Close/one_by_one/0 cpu_time)
+close_ratio=$(ratio "$together" "$one_rewrite")
+ms() { awk -v t="$1" 'BEGIN { printf "%.1f", t }'; }
+row "closing a window, 4 MiB store: the four values / one rewrite (CPU time)" \
+  "$close_ratio ($(ms "$together") ms / $(ms "$one_rewrite") ms; one by one, as before: $(ratio "$one_by_one" "$one_rewrite"))" \
+  "≤ 1.10" "$(meets "$close_ratio" '<=' 1.10)"
 
 # Start-up to the first shown window and peak memory, against a bare Qt window, in turns. The
 # bare window with one captioned button shows what the first text on a window costs any Qt
@@ -155,7 +174,7 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo '?')
     "$(nproc) processors (load average $load at the start), Linux $(uname -r), Qt $qt," \
     "build type RelWithDebInfo; files in" \
     "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (the About box's share: of" \
-    "$about_runs runs of $about_seconds s, each beside as long idle)."
+    "$about_runs runs of $about_seconds s, each with the repaint floor beside it)."
   echo
   echo "| figure | this machine | goal | met |"
   echo "|---|---|---|---|"
