@@ -3,13 +3,13 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 
 #include "core/messages.h"
 #include "platform/exceptions.h"
-#include "platform/fileidentity.h"
 #include "platform/registry.h"
 
 namespace velstora {
@@ -30,17 +30,23 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-// Why a folder of the history could not be used: refused, full, or not to be written or read.
-HistoryStatus FolderFailure(int error, const std::string& path, bool writing) {
-  if (error == ELOOP || error == ENOTDIR || error == EPERM)
-    return Fail(HistoryCause::FolderRefused, SubstituteArg(FolderRefusedText, path));
-  if (!writing) return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
+// Why a file could not be made in the history folder at path.
+HistoryStatus WriteFailure(int error, const std::string& path) {
   const std::string what = SubstituteArg(NotKeptText, path);
   if (error == ENOSPC || error == EDQUOT)
     return Fail(HistoryCause::DiskFull, what + DiskFullReasonText);
-  if (error == EACCES || error == EROFS)
+  if (error == EACCES || error == EPERM || error == EROFS)
     return Fail(HistoryCause::CannotWrite, what + NoPermissionReasonText);
   return Fail(HistoryCause::CannotWrite, what + OtherReasonText);
+}
+
+// Why a folder of the history could not be opened (or made): refused (a link, a file, another
+// user's folder), or not to be written or read.
+HistoryStatus FolderFailure(int error, const std::string& path, bool writing) {
+  if (error == ELOOP || error == ENOTDIR || error == EPERM)
+    return Fail(HistoryCause::FolderRefused, SubstituteArg(FolderRefusedText, path));
+  if (writing) return WriteFailure(error, path);
+  return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
 }
 
 std::string Hex(std::uint64_t value) {
@@ -122,7 +128,7 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
   if (rc == ENOENT && !create) return {};
   if (rc != 0) return FolderFailure(rc, Join(data, AppFolder), create);
 
-  const std::string key = Hex(HashBytes(real->data(), real->size()));
+  const std::string key = Hex(HistoryHash(real->data(), real->size()));
   const std::string recorded = *real + "\n";
   for (int slot = 1; slot <= KeySlots; ++slot) {
     const std::string name = slot == 1 ? key : key + "-" + std::to_string(slot);
@@ -145,7 +151,7 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
       } else if (rc == 0) {
         stored.Bytes.assign(recorded.begin(), recorded.end());
       } else {
-        return FolderFailure(rc, path, true);
+        return WriteFailure(rc, path);
       }
     }
     if (rc != 0) return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
@@ -170,14 +176,37 @@ void Prune(const OwnFolder& folder, std::vector<Entry> generations, int32_t keep
   const std::size_t others = generations.size() - 1;
   const auto stay = static_cast<std::size_t>(std::max(keep, 1));
   if (others <= stay) return;
-  bool removed = false;
-  for (std::size_t i = 1; i <= others - stay; ++i)
-    removed = folder.Remove(generations[i].File.Name) == 0 || removed;
-  // A removal that does not last only leaves one generation more.
-  if (removed) folder.Sync();
+  // Not synced: a removal that does not last only leaves one generation more, and the next
+  // generation's sync makes it last.
+  for (std::size_t i = 1; i <= others - stay; ++i) folder.Remove(generations[i].File.Name);
 }
 
 }  // namespace
+
+std::uint64_t HistoryHash(const void* data, std::size_t size) {
+  // Eight bytes a step, each multiplied in and folded down, so that a change anywhere reaches
+  // every bit; the end finished as MurmurHash3 finishes. Many times faster than a hash of one
+  // byte a step, which a keep would otherwise spend as long on as on its write.
+  constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::uint64_t hash = 0x6A09E667F3BCC909ull ^ (size * Multiplier);
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    hash = (hash ^ word) * Multiplier;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = size; i > at; --i) tail = tail << 8 | bytes[i - 1];
+  hash = (hash ^ tail) * Multiplier;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  return hash ^ (hash >> 33);
+}
 
 int32_t GenerationsSetting() {
   try {
@@ -210,11 +239,10 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
     return Failed<KeepResult>(FolderFailure(rc, folder.Path(), false));
 
   KeepResult result;
-  result.ContentHash = HashBytes(data, size);
+  const std::uint64_t hash = HistoryHash(data, size);
   std::vector<Entry> generations = RegularOnly(entries);
   for (const auto& entry : generations) {
-    if (entry.Hash != result.ContentHash || entry.File.Size != static_cast<std::int64_t>(size))
-      continue;
+    if (entry.Hash != hash || entry.File.Size != static_cast<std::int64_t>(size)) continue;
     FileContent kept;
     if (folder.ReadFile(entry.File.Name, kept) == 0 && kept.Bytes.size() == size &&
         (size == 0 || std::memcmp(kept.Bytes.data(), data, size) == 0)) {
@@ -227,17 +255,17 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   std::int64_t number = entries.empty() ? 1 : entries.back().Number + 1;
   int rc = EEXIST;
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
-    rc = folder.CreateFile(GenerationName(number, result.ContentHash), data, size, modified);
+    rc = folder.CreateFile(GenerationName(number, hash), data, size, modified);
     if (rc != EEXIST) break;
   }
-  if (rc != 0) return Failed<KeepResult>(FolderFailure(rc, folder.Path(), true));
+  if (rc != 0) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
   result.Number = number;
   result.Stored = true;
 
   Entry made;
   made.Number = number;
-  made.Hash = result.ContentHash;
-  made.File.Name = GenerationName(number, result.ContentHash);
+  made.Hash = hash;
+  made.File.Name = GenerationName(number, hash);
   generations.push_back(std::move(made));
   Prune(folder, std::move(generations), Generations ? *Generations : GenerationsSetting());
   return result;
@@ -282,7 +310,7 @@ ReadResult SaveHistory::Read(std::int64_t number) const {
   if (folder.ReadFile(entry->File.Name, kept) != 0)
     return Failed<ReadResult>(
         Fail(HistoryCause::Unreadable, SubstituteArg(GenerationUnreadableText, path)));
-  if (HashBytes(kept.Bytes.data(), kept.Bytes.size()) != entry->Hash)
+  if (HistoryHash(kept.Bytes.data(), kept.Bytes.size()) != entry->Hash)
     return Failed<ReadResult>(
         Fail(HistoryCause::Damaged, SubstituteArg(GenerationDamagedText, path)));
   ReadResult result;

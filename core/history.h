@@ -33,7 +33,9 @@ namespace velstora {
 // - The folders are 0700 and the files 0600, and no link is followed below the data folder: a
 //   folder on the way that is a link or another user's makes the history refuse, not follow.
 //
-// Each operation opens the history afresh; the object holds nothing but the save's name.
+// Each operation opens the history afresh; the object holds nothing but the save's name. Two
+// keepers of one save at once are to be kept apart by the caller (the save's lock does): were
+// they not, every generation would still be whole, but two could share a number.
 
 // Why an operation failed; None when it did not.
 enum class HistoryCause {
@@ -67,8 +69,7 @@ struct KeepResult : HistoryStatus {
   // On success: the generation that holds the content, new or already there. When Ok(), a whole,
   // durable copy of that content exists in the history, whatever becomes of the save.
   std::int64_t Number = 0;
-  bool Stored = false;            // false: an existing generation held these bytes already
-  std::uint64_t ContentHash = 0;  // HashBytes of what is kept (KeepCurrent: of what it read)
+  bool Stored = false;  // false: an existing generation held these bytes already
 };
 
 struct ListResult : HistoryStatus {
@@ -87,6 +88,10 @@ inline constexpr int32_t DefaultGenerations = 20;
 inline constexpr const char* HistoryKey = "SOFTWARE\\ZEB\\VELSTORA\\HISTORY";
 inline constexpr const char* GenerationsValue = "Generations";
 int32_t GenerationsSetting();
+
+// The hash that names a save's folder (of its real path) and a generation (of its bytes). Part of
+// the history as it lies on disk: it never changes.
+std::uint64_t HistoryHash(const void* data, std::size_t size);
 
 class SaveHistory {
  public:

@@ -173,7 +173,7 @@ int OwnFolder::Open(const std::string& path, bool create) {
         if (!above.Valid()) return Errno();
         if (const int rc = SyncFolderFd(above.Get())) return rc;
       } else if (errno != EEXIST) {
-        return Errno();
+        return errno == EPERM ? EACCES : Errno();
       }
       if (at == std::string::npos) break;
     }
@@ -192,7 +192,7 @@ int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool 
     if (::mkdirat(parent.FFd.Get(), name.c_str(), 0700) == 0) {
       if (const int rc = parent.Sync()) return rc;
     } else if (errno != EEXIST) {
-      return Errno();
+      return errno == EPERM ? EACCES : Errno();  // EPERM stands for another user's folder
     }
     fd.Reset(::openat(parent.FFd.Get(), name.c_str(), Flags));
   }
@@ -200,7 +200,7 @@ int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool 
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return Errno();
   if (st.st_uid != ::geteuid()) return EPERM;
-  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) return Errno();
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) return EACCES;
   FFd = std::move(fd);
   FPath = parent.FPath;
   if (FPath.empty() || FPath.back() != '/') FPath += '/';
@@ -211,7 +211,6 @@ int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool 
 int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t size,
                           const FileTime& modified) const {
   if (!UsableName(name)) return EINVAL;
-  RemoveStaleTemps(*this);
 
   // Unnamed until it is whole, where the file system has such files: a kill leaves nothing.
   if (!NamedTemporaryFilesForced()) {
@@ -229,7 +228,9 @@ int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t
     }
   }
 
-  // Else under a temporary name, given the final name by a link that never replaces one.
+  // Else under a temporary name, given the final name by a link that never replaces one. Only
+  // such files leave temporary names, so only they look for the names of the dead.
+  RemoveStaleTemps(*this);
   std::string temp;
   UniqueFd fd;
   for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {

@@ -55,15 +55,17 @@ class OwnFolder {
   int Open(const std::string& path, bool create);
 
   // Opens the folder name inside parent, never through a link: ELOOP or ENOTDIR for a link or a
-  // file there, EPERM for a folder of another user. A looser mode is tightened to 0700. With
-  // create, a missing folder is made and its name made durable.
+  // file there, EPERM for a folder of another user (and for nothing else). A looser mode is
+  // tightened to 0700. With create, a missing folder is made and its name made durable.
   int OpenChild(const OwnFolder& parent, const std::string& name, bool create);
 
   // Makes a new file name holding size bytes of data, mode 0600, modified at the given time.
   // When this returns 0 the content and the name are on disk. A name that is taken (by anything,
-  // a link included) is never replaced: EEXIST, and nothing changed. However the process ends,
-  // name is missing or whole, and no other name stays behind for long: a temporary name left by
-  // a process that is gone goes with the next file made here.
+  // a link included) is never replaced: EEXIST, and nothing changed. On another error name is
+  // missing, or (when only the folder's sync failed) whole but not known to be on disk. However
+  // the process ends, name is missing or whole, and no other name stays behind for long: a
+  // temporary name left by a process that is gone goes with the next file made here under a
+  // temporary name (where the file system has no unnamed files).
   int CreateFile(const std::string& name, const void* data, std::size_t size,
                  const FileTime& modified) const;
 

@@ -78,8 +78,6 @@ TEST_F(History, KeepsEachContentAsTheNextGenerationAndListsThemNewestFirst) {
     ASSERT_TRUE(kept.Ok()) << kept.Text;
     EXPECT_EQ(kept.Number, seed);
     EXPECT_TRUE(kept.Stored);
-    const Bytes bytes = PatternBytes(Size, seed);
-    EXPECT_EQ(kept.ContentHash, HashBytes(bytes.data(), bytes.size()));
   }
   const ListResult list = history.List();
   ASSERT_TRUE(list.Ok()) << list.Text;

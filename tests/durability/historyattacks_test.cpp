@@ -13,7 +13,7 @@
 #include "core/history.h"
 #include "core/messages.h"
 #include "platform/exceptions.h"
-#include "platform/fileidentity.h"
+#include "platform/fileops.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
@@ -129,7 +129,7 @@ TEST_F(HistoryAttacks, ALinkAtTheNextGenerationsNameIsPassedOver) {
   ASSERT_TRUE(KeepSeed(1).Ok());
   const auto second = PatternBytes(Size, 2);
   const std::string planted =
-      Folder() + "/000002-" + Hex(HashBytes(second.data(), second.size())) + ".gen";
+      Folder() + "/000002-" + Hex(HistoryHash(second.data(), second.size())) + ".gen";
   fs::create_symlink(victim, planted);
   const KeepResult kept = KeepSeed(2);
   ASSERT_TRUE(kept.Ok()) << kept.Text;
@@ -145,8 +145,10 @@ TEST_F(HistoryAttacks, ALinkAtTheNextGenerationsNameIsPassedOver) {
   EXPECT_EQ(history.Read(3).Bytes, second);
 }
 
-// A temporary name left behind, as a link: the next keep takes the link away, never its target.
+// A temporary name left behind, as a link: the next keep under a temporary name (where the file
+// system has no unnamed files) takes the link away, never its target.
 TEST_F(HistoryAttacks, AStaleTemporaryLinkGoesAndItsTargetStays) {
+  ForceNamedTemporaryFiles(true);
   ASSERT_TRUE(KeepSeed(1).Ok());
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -154,6 +156,7 @@ TEST_F(HistoryAttacks, AStaleTemporaryLinkGoesAndItsTargetStays) {
   const std::string stale = Folder() + "/.tmp-" + std::to_string(gone) + "-0";
   fs::create_symlink(victim, stale);
   ASSERT_TRUE(KeepSeed(2).Ok());
+  ForceNamedTemporaryFiles(false);
   EXPECT_FALSE(fs::is_symlink(stale));
   ExpectVictimUntouched();
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/fileidentity.h"
+#include "core/history.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora::testing {
@@ -44,7 +44,7 @@ class PrivateDataHome {
   std::string FolderFor(const std::string& real) const {
     char key[17];
     std::snprintf(key, sizeof key, "%016llx",
-                  static_cast<unsigned long long>(HashBytes(real.data(), real.size())));
+                  static_cast<unsigned long long>(HistoryHash(real.data(), real.size())));
     return App() + "/" + key;
   }
 
