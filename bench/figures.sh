@@ -66,14 +66,14 @@ row "64 MiB load + save: TZebFileDump / plain calls" \
   "$io_ratio ($(printf '%.1f' "$zeb") ms / $(printf '%.1f' "$plain") ms)" "≤ 1.25" \
   "$(meets "$io_ratio" '<=' 1.25)"
 
-# A real-sized write as the editor makes it, with the file as it was kept in the history first and
-# without.
+# A whole write of a real-sized save (velstora-cli set), with the file as it was kept in the history
+# first and without, in turns.
 say "Write with its generation, 340 KiB ($runs repetitions)..."
 run_bench "$bin/bench/history_bench" "$work/history.csv"
 with_gen=$(bench_median "$work/history.csv" BM_Write/generation:1 real_time)
 without_gen=$(bench_median "$work/history.csv" BM_Write/generation:0 real_time)
 gen_ratio=$(ratio "$with_gen" "$without_gen")
-row "340 KiB write (backup, save, read back): with its generation / without" \
+row "340 KiB write (velstora-cli set): with its generation / without" \
   "$gen_ratio ($(printf '%.2f' "$with_gen") ms / $(printf '%.2f' "$without_gen") ms)" "≤ 1.5" \
   "$(meets "$gen_ratio" '<=' 1.5)"
 

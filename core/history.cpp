@@ -21,6 +21,8 @@ constexpr std::string_view Extension = ".gen";
 // Keys tried for one save before its history is refused: each further one takes a collision.
 constexpr int KeySlots = 16;
 constexpr int NumberWidth = 6;
+// Larger numbers are no names of ours: counting on from them could overflow.
+constexpr std::int64_t MaxNumber = 999999999999;
 
 HistoryStatus Fail(HistoryCause cause, std::string text) {
   return {cause, std::move(text)};
@@ -81,7 +83,7 @@ std::optional<Entry> ParseGenerationName(const FolderEntry& file) {
   const auto number = std::from_chars(first, first + dash, entry.Number);
   const auto hash = std::from_chars(first + dash + 1, first + name.size(), entry.Hash, 16);
   if (number.ec != std::errc{} || number.ptr != first + dash || entry.Number <= 0 ||
-      hash.ec != std::errc{} || hash.ptr != first + name.size())
+      entry.Number > MaxNumber || hash.ec != std::errc{} || hash.ptr != first + name.size())
     return std::nullopt;
   entry.File = file;
   return entry;
@@ -246,6 +248,9 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
     FileContent kept;
     if (folder.ReadFile(entry.File.Name, kept) == 0 && kept.Bytes.size() == size &&
         (size == 0 || std::memcmp(kept.Bytes.data(), data, size) == 0)) {
+      // Its bytes were synced before it was named; its name is made sure of here, should the
+      // keep that made it have ended before its folder's sync.
+      if (const int rc = folder.Sync()) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
       result.Number = entry.Number;
       return result;
     }
