@@ -1,6 +1,5 @@
 // Runs with the ENOSPC shim preloaded (see CMakeLists.txt), and as root also on a small tmpfs:
 // a history whose disk is full says so, and keeps every generation it had, and nothing else.
-#include <dlfcn.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -14,35 +13,25 @@
 #include "core/messages.h"
 #include "platform/exceptions.h"
 #include "tests/support/datahome.h"
+#include "tests/support/enospcshim.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/temporarykinds.h"
 
 namespace velstora {
 namespace {
 
+using testing::Armed;
 using testing::Entries;
 using testing::KindName;
 using testing::PatternBytes;
 using testing::PrivateDataHome;
+using testing::Shim;
 using testing::TempDir;
 using testing::TemporaryKinds;
 using testing::WriteBytes;
 namespace fs = std::filesystem;
 
 constexpr int64_t Size = 3 * 4096 + 100;
-
-using ArmFn = void (*)(int64_t, int64_t, bool);
-
-ArmFn Shim() {
-  return reinterpret_cast<ArmFn>(dlsym(RTLD_DEFAULT, "velstora_shim_arm"));
-}
-
-// While alive, writes and syncs behave as the shim is told.
-class Armed {
- public:
-  Armed(int64_t left, int64_t chunk, bool fsync_fails) { Shim()(left, chunk, fsync_fails); }
-  ~Armed() { Shim()(-1, 0, false); }
-};
 
 class HistoryDiskFull : public TemporaryKinds {
  protected:
