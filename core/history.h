@@ -33,6 +33,11 @@ namespace velstora {
 // - The folders are 0700 and the files 0600, and no link is followed below the data folder: a
 //   folder on the way that is a link or another user's makes the history refuse, not follow.
 //
+// How a writer uses it: just before the save is replaced (a write, a restore), KeepCurrent();
+// Ok() says a durable copy of the file as it is on disk exists, whatever the write then does. A
+// restore of generation n writes Read(n).Bytes (or Original().Bytes) after that keep, so that it
+// can itself be undone.
+//
 // Each operation opens the history afresh; the object holds nothing but the save's name. Two
 // keepers of one save at once are to be kept apart by the caller (the save's lock does): were
 // they not, every generation would still be whole, but two could share a number.
@@ -41,7 +46,7 @@ namespace velstora {
 enum class HistoryCause {
   None,
   NoDataFolder,      // neither XDG_DATA_HOME nor HOME tells where the user's data go
-  SaveUnreadable,    // the save cannot be found or read (KeepCurrent)
+  SaveUnreadable,    // the save's folder cannot be found, or the save read (KeepCurrent)
   FolderRefused,     // a folder on the way is a link, no folder, or another user's
   DiskFull,          // no room (or quota) left where the history is
   CannotWrite,       // the generation could not be written or made durable for another reason
