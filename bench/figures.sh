@@ -19,7 +19,7 @@ about_seconds=20
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
 cmake --build build --target velstora barewindow firstwindow aboutframe_bench \
-  recordswitch_bench fileio_bench
+  recordswitch_bench fileio_bench history_bench
 bin=$root/build
 velstora=$bin/velstora
 
@@ -65,6 +65,17 @@ io_ratio=$(ratio "$zeb" "$plain")
 row "64 MiB load + save: TZebFileDump / plain calls" \
   "$io_ratio ($(printf '%.1f' "$zeb") ms / $(printf '%.1f' "$plain") ms)" "≤ 1.25" \
   "$(meets "$io_ratio" '<=' 1.25)"
+
+# A whole write of a real-sized save (velstora-cli set), with the file as it was kept in the history
+# first and without, in turns.
+say "Write with its generation, 340 KiB ($runs repetitions)..."
+run_bench "$bin/bench/history_bench" "$work/history.csv"
+with_gen=$(bench_median "$work/history.csv" BM_Write/generation:1 real_time)
+without_gen=$(bench_median "$work/history.csv" BM_Write/generation:0 real_time)
+gen_ratio=$(ratio "$with_gen" "$without_gen")
+row "340 KiB write (velstora-cli set): with its generation / without" \
+  "$gen_ratio ($(printf '%.2f' "$with_gen") ms / $(printf '%.2f' "$without_gen") ms)" "≤ 1.5" \
+  "$(meets "$gen_ratio" '<=' 1.5)"
 
 say "Record switch ($runs repetitions)..."
 run_bench "$bin/bench/recordswitch_bench" "$work/switch.csv"

@@ -13,6 +13,7 @@ std::optional<CommandKind> CommandNamed(std::string_view word) {
   if (word == "set") return CommandKind::Set;
   if (word == "diff") return CommandKind::Diff;
   if (word == "restore") return CommandKind::Restore;
+  if (word == "history") return CommandKind::History;
   return std::nullopt;
 }
 
@@ -24,7 +25,8 @@ bool IsHelp(std::string_view word) {
 bool Takes(CommandKind kind, std::string_view option) {
   const bool record = kind == CommandKind::Show || kind == CommandKind::Set;
   if (option == "--slot" || option == "--character") return record;
-  if (option == "--json") return kind == CommandKind::Show || kind == CommandKind::Diff;
+  if (option == "--json")
+    return kind == CommandKind::Show || kind == CommandKind::Diff || kind == CommandKind::History;
   return false;
 }
 

@@ -7,7 +7,7 @@
 
 namespace velstora::cli {
 
-enum class CommandKind { Help, Version, Show, Set, Diff, Restore };
+enum class CommandKind { Help, Version, Show, Set, Diff, Restore, History };
 
 // One FIELD=VALUE of set, as typed: the field's word and the value's text.
 struct Assignment {

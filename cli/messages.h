@@ -54,4 +54,13 @@ inline constexpr const char* SwapNotRemovedText = "%s を削除できません�
 inline constexpr const char* OtherBytesText = "属性以外で異なるバイト: %s";
 inline constexpr const char* SizeDiffersText = "ﾌｧｲﾙの大きさが異なります: %s";
 
+// history: the table's headings, the mark of the oldest generation (the word that names it), and
+// the remark when the file now cannot be compared.
+inline constexpr const char* NumberHeading = "番号";
+inline constexpr const char* TimeHeading = "日時";
+inline constexpr const char* SizeHeading = "大きさ";
+inline constexpr const char* DifferingHeading = "今と異なる属性";
+inline constexpr const char* OriginalMark = "original";
+inline constexpr const char* NotComparedText = "今のﾌｧｲﾙとは比べられません: %s";
+
 }  // namespace velstora::cli

@@ -46,5 +46,7 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
 // ones. The second leaves out the read back, to price it.
 void ForceNamedTemporaryFiles(bool on);
 void SkipReadBack(bool on);
+// Whether the first switch is on, for the other writers of new files to follow it.
+bool NamedTemporaryFilesForced();
 
 }  // namespace velstora

@@ -425,6 +425,10 @@ void SkipReadBack(bool on) {
   g_read_back = !on;
 }
 
+bool NamedTemporaryFilesForced() {
+  return g_named_only;
+}
+
 bool CopyFile(const std::string& source, const std::string& target) {
   const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat src {};

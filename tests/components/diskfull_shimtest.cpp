@@ -16,17 +16,20 @@
 #include "components/zebfileio.h"
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
+#include "tests/support/enospcshim.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/temporarykinds.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
 
+using velstora::testing::Armed;
 using velstora::testing::AsUnprivileged;
 using velstora::testing::Entries;
 using velstora::testing::KindName;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
+using velstora::testing::Shim;
 using velstora::testing::TempDir;
 using velstora::testing::TemporaryKinds;
 using velstora::testing::WriteBytes;
@@ -44,19 +47,7 @@ std::string NotWrittenText(const std::string& name, const std::string& backup) {
   return text;
 }
 
-using ArmFn = void (*)(int64_t, int64_t, bool);
 using LieFn = void (*)(bool);
-
-ArmFn Shim() {
-  return reinterpret_cast<ArmFn>(dlsym(RTLD_DEFAULT, "velstora_shim_arm"));
-}
-
-// While alive, writes and syncs behave as the shim is told.
-class Armed {
- public:
-  Armed(int64_t left, int64_t chunk, bool fsync_fails) { Shim()(left, chunk, fsync_fails); }
-  ~Armed() { Shim()(-1, 0, false); }
-};
 
 // While alive, writes report success and put down something else.
 class Lying {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/history.h"
+#include "tests/support/tempdir.h"
+
+namespace velstora::testing {
+
+// A data folder and a settings folder of the test's own (XDG_DATA_HOME, XDG_CONFIG_HOME) for as
+// long as it lives; what they were before comes back after.
+class PrivateDataHome {
+ public:
+  PrivateDataHome() {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    std::filesystem::create_directories(dir_.path() / "config");
+    setenv("XDG_DATA_HOME", Data().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  }
+  ~PrivateDataHome() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  PrivateDataHome(const PrivateDataHome&) = delete;
+  PrivateDataHome& operator=(const PrivateDataHome&) = delete;
+
+  // The data folder (not made yet) and velstora's folder in it.
+  std::string Data() const { return dir_ / "data"; }
+  std::string App() const { return dir_ / "data/velstora"; }
+
+  // The folder that holds the history of the save at real path real, at the first key.
+  std::string FolderFor(const std::string& real) const {
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx",
+                  static_cast<unsigned long long>(HistoryHash(real.data(), real.size())));
+    return App() + "/" + key;
+  }
+
+  const TempDir& Dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace velstora::testing
