@@ -69,7 +69,9 @@ class ConsoleBuffer : public std::streambuf {
     FPending.erase(0, whole);
     for (int done = 0; done < length;) {
       DWORD written = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min(length - done, 8192));
+      DWORD chunk = static_cast<DWORD>(std::min(length - done, 8192));
+      // A pair of surrogates stays in one call.
+      if (chunk > 1 && IS_HIGH_SURROGATE(wide[static_cast<std::size_t>(done) + chunk - 1])) --chunk;
       if (!::WriteConsoleW(FConsole, wide.data() + done, chunk, &written, nullptr) || written == 0)
         return false;
       done += static_cast<int>(written);

@@ -50,4 +50,12 @@ expect_rc 2 show of a missing file
 grep -q "セーブ 日本語" "$work/err" || fail "the name is not in the message: $(cat "$work/err")"
 run frobnicate
 expect_rc 2 an unknown command
+
+# On a console (a terminal gives Wine one) the text goes as UTF-16, whatever its code page.
+if command -v script >/dev/null; then
+  printf -v line '%q ' "$wine" "$cli" show "$(windows "$dir/MISSING.DAT")"
+  script -qec "$line" /dev/null >"$work/console" 2>&1 || true
+  grep -q "セーブ 日本語.*は開けません" "$work/console" ||
+    fail "the console does not show the message: $(cat "$work/console")"
+fi
 echo "velstora-cli.exe: arguments, output and exit codes as on Linux"
