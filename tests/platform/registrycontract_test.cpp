@@ -70,6 +70,13 @@ TEST_F(RegistryContract, ValuesComeBackInTheNextAccessorAndKeepTheirType) {
   EXPECT_THROW(reg.ReadInteger("Top"), ERegistryException);
   reg.WriteInteger("Top", 5);
   EXPECT_EQ(reg.ReadInteger("Top"), 5);
+
+  // Names of keys and values in Japanese, too.
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\ZEB\\ゲーム", true));
+  reg.WriteInteger("位置", 7);
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\ZEB\\ゲーム", false));
+  EXPECT_EQ(reg.ReadInteger("位置"), 7);
 }
 
 TEST_F(RegistryContract, StringsComeBackAsTheyWereWritten) {
