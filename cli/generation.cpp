@@ -1,7 +1,5 @@
 #include "cli/generation.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 
@@ -9,6 +7,7 @@
 #include "cli/savefile.h"
 #include "core/history.h"
 #include "core/savelayout.h"
+#include "platform/nameexists.h"
 
 namespace velstora::cli {
 
@@ -24,11 +23,10 @@ std::optional<GenerationWord> ParseGenerationWord(std::string_view word) {
 }
 
 SaveBytes ReadSaveOrGeneration(const std::string& word) {
-  struct stat st {};
   const auto at = word.rfind('@');
   const auto generation =
       at == std::string::npos || at == 0 ? std::nullopt : ParseGenerationWord(word.substr(at + 1));
-  if (!generation || ::lstat(word.c_str(), &st) == 0) return {word, ReadFile(word).Bytes};
+  if (!generation || NameExists(word)) return {word, ReadFile(word).Bytes};
 
   const SaveHistory history(word.substr(0, at));
   ReadResult read = generation->Original ? history.Original() : history.Read(generation->Number);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs with apt what velstora needs; does nothing when all is there already.
-#   setup.sh run    what building and running the program need
-#   setup.sh test   that, and what the tests, the sanitizers, fuzzing and the package need
+#   setup.sh run      what building and running the program need
+#   setup.sh windows  what the Windows build and its tests under Wine need
+#   setup.sh test     all of the above, and what the tests, the sanitizers, fuzzing and the
+#                     package need
 set -euo pipefail
 
 run_packages=(
@@ -15,11 +17,16 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   dpkg-dev lintian python3
 )
+# The cross compiler with posix threads, and Wine to run what it builds.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix wine64 libgtest-dev cmake ninja-build python3
+)
 
 case ${1:-test} in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|windows|test]" >&2; exit 2 ;;
 esac
 
 missing=()

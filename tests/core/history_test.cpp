@@ -1,5 +1,6 @@
 #include "core/history.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
