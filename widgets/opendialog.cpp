@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -96,6 +97,22 @@ class JapaneseColumns : public QIdentityProxyModel {
   }
 };
 
+// Qt centres the dialog over its owner and keeps it on the screen by a guess at its frame; once
+// shown, it is put wholly on the screen by the frame it has.
+class FitWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = static_cast<QWidget*>(watched);
+      const QRect outer = dialog->frameGeometry();
+      const QRect fitted = velstora::FitInto(outer, velstora::AvailableAreaFor(outer));
+      if (fitted != outer) dialog->move(fitted.topLeft());
+    }
+    return false;
+  }
+};
+
 // Columns wide enough for the longest size, type and date they show, the name taking the rest,
 // and a side bar wide enough for its places; the opening size holds them, on the screen.
 void FitDetailView(QFileDialog& dialog, const QWidget* owner) {
@@ -137,8 +154,10 @@ void FitDetailView(QFileDialog& dialog, const QWidget* owner) {
 
   const QRect area =
       velstora::AvailableAreaFor(owner != nullptr ? owner->frameGeometry() : QRect());
+  // The dialog's own frame is not known before it is shown: its owner's is a fair measure.
+  const QSize frame = owner != nullptr ? owner->frameGeometry().size() - owner->size() : QSize();
   QSize wanted(std::max(720, side + viewWidth + Frame), 420);
-  if (!area.isEmpty()) wanted = wanted.boundedTo(area.size());
+  if (!area.isEmpty()) wanted = wanted.boundedTo(area.size() - frame);
   dialog.resize(wanted);
   // The splitter shares out only the width it has: lay the dialog out at its size first.
   if (dialog.layout() != nullptr) dialog.layout()->activate();
@@ -181,6 +200,7 @@ bool TOpenDialog::Execute() {
   dialog.setDirectory(QString::fromStdString(test.LastFolder));
   if (!FileName.empty()) dialog.selectFile(QString::fromStdString(FileName));
   FitDetailView(dialog, FOwner);
+  dialog.installEventFilter(new FitWhenShown(&dialog));
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
