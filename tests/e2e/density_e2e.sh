@@ -18,8 +18,9 @@ convert "$back" -filter point -resize 200% -crop 600x200+0+0 +repage "$E2E_TMP/b
 assert_on_screen() { # window what
   local x y w h
   read -r x y w h < <(e2e_geometry "$1")
-  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1600 ] && [ $((y + h)) -le 1200 ] ||
+  if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1600 ] || [ $((y + h)) -gt 1200 ]; then
     e2e_fail "$2 at $x,$y ${w}x$h does not lie wholly on the screen"
+  fi
 }
 bare_top() { # about window: the credits area's top half is the picture at twice its pixels
   e2e_screenshot "$E2E_TMP/about.png" "$1"

@@ -15,7 +15,7 @@ e2e_start_xvfb
 e2e_bind_characters FF0D FF15 FF11 FF12 FF04 FF26
 
 put_byte() { # file position value
-  printf "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+  printf '%b' "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
 # The save: zeros, and in slot 1 the first character's nine attributes (the record starts at

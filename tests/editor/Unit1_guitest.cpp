@@ -878,6 +878,12 @@ TEST_F(EditorWindow, AScreenReaderReadsEachBoxByItsCaptionAndEachButtonByItsText
     EXPECT_EQ(named->role(), QAccessible::Button);
     EXPECT_EQ(named->text(QAccessible::Name), button->text());
   }
+  // The drawn tabs: the page is known by the character it shows.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Window->TabControl1)->text(QAccessible::Name),
+            Q("ジョアン"));
+  ChooseTab(4);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Window->TabControl1)->text(QAccessible::Name),
+            Q("ピエトロ"));
   for (int slot = 0; slot < 10; ++slot) {
     QAccessibleInterface* named =
         QAccessible::queryAccessibleInterface(Window->RadioGroup1->Button(slot));

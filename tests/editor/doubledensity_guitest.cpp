@@ -128,7 +128,8 @@ TEST_F(DoubleDensity, MessageBoxesAndTheFileDialogLieWhollyOnTheScreen) {
   });
   TOpenDialog open(&Editor);
   EXPECT_FALSE(open.Execute());
-  EXPECT_TRUE(Area().contains(dialog)) << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height();
+  EXPECT_TRUE(Area().contains(dialog))
+      << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height();
   velstora::testhooks::SetAnswering(true);
 }
 
