@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <vector>
@@ -203,6 +204,9 @@ void TForm1::CreateSheet() {
 
     auto* edit = new TEdit(TabControl1);
     edit->setObjectName(QStringLiteral("Edit") + number);
+    // A screen reader reads the box by its caption: "統制率 37".
+    edit->setAccessibleName(label->text());
+    label->setBuddy(edit);
     edit->SetDesignFont(edit->font());
     edit->setGeometry(place.EditLeft, place.EditTop, place.EditWidth, EditHeight);
     // The boxes are narrow: give their text the room Qt keeps inside the frame.
@@ -211,6 +215,7 @@ void TForm1::CreateSheet() {
 
     auto* upDown = new TUpDown(TabControl1);
     upDown->setObjectName(QStringLiteral("UpDown") + number);
+    upDown->setAccessibleName(label->text());
     upDown->setGeometry(place.EditLeft + place.EditWidth, place.EditTop, UpDownWidth, EditHeight);
     upDown->Min = 0;
     upDown->Max = 100;
@@ -360,7 +365,8 @@ bool TForm1::HasUnwrittenEdits() const {
 
 bool TForm1::MayDropEdits(const char* question, const char* caption) const {
   if (!HasUnwrittenEdits()) return true;
-  return ApplicationMessageBox(question, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return ApplicationMessageBox(question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+         IDYES;
 }
 
 void TForm1::ShowEditor(bool on) {
@@ -436,7 +442,7 @@ bool TForm1::MayOverwriteFile() const {
   if (now == FReadIdentity) return true;
   return ApplicationMessageBox(
              velstora::SubstituteArg(FileChangedSinceRead, ZebFileDump1->FileName),
-             "ファイル書き込み", MB_YESNO | MB_ICONQUESTION) == IDYES;
+             "ファイル書き込み", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void TForm1::Button3Click() {
@@ -478,15 +484,30 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  // One question: with unwritten edits, the one that says they will be lost.
-  const char* question = HasUnwrittenEdits() ? DropEditsOnQuit : "作業を終了しますか？";
-  if (ApplicationMessageBox(question, "終了", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // One question: with unwritten edits, the one that says they will be lost, and keeps them on
+  // Return.
+  const bool losing = HasUnwrittenEdits();
+  const int flags = MB_YESNO | MB_ICONQUESTION | (losing ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
+  if (ApplicationMessageBox(losing ? DropEditsOnQuit : "作業を終了しますか？", "終了", flags) !=
+      IDYES)
+    return;
   FCloseConfirmed = true;
   close();
 }
 
 template <typename Revert>
 void TForm1::MoveToSelectedRecord(Revert revert) {
+  // A refused move stores nothing: every box is checked first, as the write checks them, and the
+  // selection goes back to the record the boxes show before the report names the bad box.
+  const auto boxes = SheetBoxes();
+  const bool refused = FShownSlot >= 0 && std::any_of(boxes.begin(), boxes.end(), [](TEdit* edit) {
+                         return !BoxNumber(edit->text());
+                       });
+  if (refused) {
+    revert();
+    SheetBoxesConvert();
+    return;
+  }
   try {
     StoreRecord(FShownTab, FShownSlot);
   } catch (const Exception&) {

@@ -68,6 +68,10 @@ QRect TTabControl::DisplayRect() const {
 // Rows are filled left to right; with several rows each is stretched to the full width, and
 // the rows turn round so that the chosen tab's row lies next to the page.
 void TTabControl::LayoutTabs() {
+  // The tabs are drawn, not widgets: a screen reader knows the control by its chosen tab, and
+  // hears the page's boxes inside it.
+  const QString name = FTabIndex >= 0 ? FTabs[FTabIndex] : QString();
+  if (accessibleName() != name) setAccessibleName(name);
   FTabRects.clear();
   FRows = 0;
   const int available = std::max(1, width() - 2 * Margin);

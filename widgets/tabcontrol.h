@@ -8,7 +8,7 @@
 // Tabs over one page whose children stay the same whichever tab is chosen. With MultiLine the
 // tabs wrap into as many rows as they need, all visible at once, the chosen tab's row next to
 // the page. Change runs when the user (mouse or keyboard) chooses another tab; setting TabIndex
-// from code never runs it.
+// from code never runs it. The control's accessible name is the chosen tab's caption.
 class TTabControl : public QWidget {
   Q_OBJECT
 
