@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/exceptions.h"
 #include "platform/fd.h"
@@ -16,8 +17,36 @@
 namespace {
 
 constexpr const char* OpenError = "ﾌｧｲﾙ %s は開けません";
+// Why, after the text above: what a player can mend.
+constexpr const char* NoSuchFile = "そのファイルはありません";
+constexpr const char* NoPermission = "読み込む権限がありません";
+constexpr const char* IsFolder = "フォルダーです";
+constexpr const char* NotRegularFile = "通常のファイルではありません";
+constexpr const char* NameTooLong = "名前が長すぎます";
+constexpr const char* OtherSystemError = "システムエラー %s";
 constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 constexpr const char* OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
+
+[[noreturn]] void ThrowOpenError(const std::string& name, const std::string& reason) {
+  throw EFOpenError(velstora::SubstituteArg(OpenError, name) + ": " + reason);
+}
+
+std::string Reason(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return NoSuchFile;
+    case EACCES:
+    case EPERM:
+      return NoPermission;
+    case EISDIR:
+      return IsFolder;
+    case ENAMETOOLONG:
+      return NameTooLong;
+    default:
+      return velstora::SubstituteArg(OtherSystemError, std::to_string(error));
+  }
+}
 
 std::unique_ptr<std::byte[]> Allocate(int64_t size) {
   if (size > TMemoryStream::MaxSize) throw EStreamError(OutOfMemory);
@@ -32,9 +61,10 @@ std::unique_ptr<std::byte[]> Allocate(int64_t size) {
 void TMemoryStream::LoadFromFile(const std::string& name) {
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like any non-file.
   const velstora::UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.Valid()) ThrowOpenError(name, Reason(errno));
   struct stat st {};
-  if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw EFOpenError(velstora::SubstituteArg(OpenError, name));
+  if (::fstat(file.Get(), &st) != 0) ThrowOpenError(name, Reason(errno));
+  if (!S_ISREG(st.st_mode)) ThrowOpenError(name, S_ISDIR(st.st_mode) ? IsFolder : NotRegularFile);
 
   const int64_t size = st.st_size;
   auto block = Allocate(size);
