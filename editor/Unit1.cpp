@@ -379,6 +379,16 @@ void TForm1::Button1Click() {
     OpenDialog1->FileName = previous;
     return;
   }
+  ReadChosenFile();
+}
+
+void TForm1::OpenFile(const std::string& name) {
+  if (!MayDropEdits(DropEditsOnRead, "ファイル読み込み")) return;
+  OpenDialog1->FileName = name;
+  ReadChosenFile();
+}
+
+void TForm1::ReadChosenFile() {
   StatusBar1->SetPanelText(0, QString::fromStdString(OpenDialog1->FileName));
   ZebFileDump1->FileName = OpenDialog1->FileName;
   if (!ZebFileDump1->Load()) {
