@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTimer>
 
 #include <memory>
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
   // here touches the settings store or a save file.
   QApplication app(argc, argv);
   velstora::SetUpApplication(app);
-  app.setWindowIcon(QIcon(QStringLiteral(":/app/icons/velstora-128.png")));
+  QImageReader icon(QStringLiteral(":/app/icons/velstora-128.png"), "PNG");
+  icon.setAutoDetectImageFormat(false);
+  app.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
   const auto request = velstora::app::ReadStartArguments(QApplication::arguments());
   if (request.ExitCode) return *request.ExitCode;
 

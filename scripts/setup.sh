@@ -13,7 +13,7 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick libxcb1-dev
   strace util-linux e2fsprogs valgrind
   clang-14 libclang-rt-14-dev
-  dpkg-dev lintian python3
+  dpkg-dev lintian python3 appstream desktop-file-utils
 )
 
 case ${1:-test} in
