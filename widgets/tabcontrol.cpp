@@ -132,6 +132,7 @@ void TTabControl::UserSelect(int index) {
 }
 
 void TTabControl::paintEvent(QPaintEvent*) {
+  EnsureLaidOut();
   QStylePainter painter(this);
   QStyleOptionTabWidgetFrame frame;
   frame.initFrom(this);
