@@ -4,9 +4,10 @@
 #
 #   bash bench/figures.sh [runs]
 #
-# runs (default 5) is the number of repetitions of each benchmark and of each timed start, and
-# a median is taken of each; the About box's share of a core is a median of 3 runs of 20 seconds,
-# each beside 20 seconds of the same program idle with its editor window alone.
+# runs (default 5) is the number of repetitions of each benchmark, and a median is taken of each;
+# each start is timed three times as often, as one start on a busy machine may take half as long
+# again as the next. The About box's share of a core is a median of 3 runs of 20 seconds, each
+# beside 20 seconds of the same program idle with its editor window alone.
 # The whole takes about five minutes and needs Xvfb and xdotool. Keep the machine otherwise idle.
 # File figures are taken in TMPDIR (default /tmp): set it to a folder on the disk to measure.
 set -euo pipefail
@@ -14,6 +15,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-5}
 about_runs=3
+start_runs=$((3 * runs))
 about_seconds=20
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/figures.sh [runs]" >&2; exit 2; }
 
@@ -130,12 +132,12 @@ row "About box open: share of one core (the idle editor in the same runs)" \
 # Start-up to the first shown window and peak memory, against a bare Qt window, in turns. The
 # bare window with one captioned button shows what the first text on a window costs any Qt
 # program (its font database).
-say "Start-up under Xvfb ($runs runs each, after one run of each not counted)..."
+say "Start-up under Xvfb ($start_runs runs each, after one run of each not counted)..."
 start() { # title program [args] -> "microseconds kib"
   "$bin/bench/firstwindow" "$1" 1000 "${@:2}" |
     sed -E 's/startup_us=([0-9]+) vmhwm_kib=([0-9-]+)/\1 \2/'
 }
-for ((i = 0; i <= runs; i++)); do
+for ((i = 0; i <= start_runs; i++)); do
   [ "$i" -eq 0 ] && out=/dev/null || out=
   start 'エディット画面' "$velstora" >>"${out:-$work/velstora-start}"
   start barewindow "$bin/bench/barewindow" >>"${out:-$work/bare-start}"
@@ -151,7 +153,7 @@ row "start-up to the first shown window: velstora / bare Qt window" \
   "$start_ratio ($(us "$v_us") ms / $(us "$b_us") ms)" "≤ 1.3" "$(meets "$start_ratio" '<=' 1.3)"
 text_ratio=$(ratio "$v_us" "$t_us")
 row "start-up: velstora / bare Qt window with one captioned button" \
-  "$text_ratio ($(us "$v_us") ms / $(us "$t_us") ms)" "—" "both load the font database"
+  "$text_ratio ($(us "$v_us") ms / $(us "$t_us") ms)" "≤ 1.10" "$(meets "$text_ratio" '<=' 1.10)"
 extra=$(awk -v a="$v_kib" -v b="$b_kib" 'BEGIN { printf "%.1f", (a - b) / 1024 }')
 row "peak memory (VmHWM): velstora − bare Qt window" \
   "$extra MiB ($(mib "$v_kib") MiB / $(mib "$b_kib") MiB; with one button $(mib "$t_kib") MiB)" \
@@ -165,8 +167,8 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo '?')
   echo "Printed by \`bash bench/figures.sh $runs\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu," \
     "$(nproc) processors (load average $load at the start), Linux $(uname -r), Qt $qt," \
     "build type RelWithDebInfo; files in" \
-    "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (the About box's share: of" \
-    "$about_runs runs of $about_seconds s, each beside as long idle)."
+    "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (start-up: of $start_runs" \
+    "starts; the About box's share: of $about_runs runs of $about_seconds s, each beside as long idle)."
   echo
   echo "| figure | this machine | goal | met |"
   echo "|---|---|---|---|"

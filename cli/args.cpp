@@ -4,6 +4,7 @@
 
 #include "cli/clierror.h"
 #include "platform/exceptions.h"
+#include "platform/widthfold.h"
 
 namespace velstora::cli {
 namespace {
@@ -19,6 +20,11 @@ std::optional<CommandKind> CommandNamed(std::string_view word) {
 
 bool IsHelp(std::string_view word) {
   return word == "--help" || word == "-h";
+}
+
+// An option some command takes.
+bool IsOption(std::string_view option) {
+  return option == "--slot" || option == "--character" || option == "--json";
 }
 
 // Which options each command takes.
@@ -41,9 +47,11 @@ void TakePositionals(CommandLine& line, std::vector<std::string> words) {
   if (line.Kind == CommandKind::Set) {
     if (words.empty()) throw UsageError(WrongFileCountText);
     for (std::size_t i = 1; i < words.size(); ++i) {
-      const auto eq = words[i].find('=');
+      // As the boxes take what an input method types: "統制率＝９０" is 統制率=90.
+      const std::string word = FoldFullWidth(words[i]);
+      const auto eq = word.find('=');
       if (eq == std::string::npos) throw UsageError(SubstituteArg(NoEqualsText, words[i]));
-      line.Assignments.push_back({words[i].substr(0, eq), words[i].substr(eq + 1)});
+      line.Assignments.push_back({word.substr(0, eq), word.substr(eq + 1)});
     }
     words.resize(1);
     if (!line.Slot || !line.Character) throw UsageError(SetNeedsRecordText);
@@ -65,7 +73,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   const auto kind = CommandNamed(args[0]);
   if (!kind) {
-    if (args[0].starts_with("-")) throw UsageError(SubstituteArg(UnknownOptionText, args[0]));
+    if (args[0].starts_with("-")) {
+      const std::string option = args[0].substr(0, args[0].find('='));
+      if (IsOption(option)) throw UsageError(SubstituteArg(OptionBeforeCommandText, option));
+      throw UsageError(SubstituteArg(UnknownOptionText, args[0]));
+    }
     throw UsageError(SubstituteArg(UnknownCommandText, args[0]));
   }
   line.Kind = *kind;
@@ -89,8 +101,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // "--slot 3" and "--slot=3" alike.
     const auto eq = word.find('=');
     const std::string option = word.substr(0, eq);
-    if (option != "--slot" && option != "--character" && option != "--json")
-      throw UsageError(SubstituteArg(UnknownOptionText, option));
+    if (!IsOption(option)) throw UsageError(SubstituteArg(UnknownOptionText, option));
     if (!Takes(line.Kind, option)) throw UsageError(SubstituteArg(OptionNotForCommandText, option));
     if (option == "--json") {
       if (eq != std::string::npos) throw UsageError(SubstituteArg(UnknownOptionText, word));

@@ -9,7 +9,8 @@ namespace velstora::cli {
 
 enum class CommandKind { Help, Version, Show, Set, Diff, Restore, History };
 
-// One FIELD=VALUE of set, as typed: the field's word and the value's text.
+// One FIELD=VALUE of set: the field's word and the value's text, with full-width forms read as
+// their ASCII ones (FoldFullWidth), as the window's boxes take them.
 struct Assignment {
   std::string Field;
   std::string Value;

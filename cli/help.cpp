@@ -19,6 +19,7 @@ void PrintHelp(std::ostream& out) {
          "  velstora-cli set FILE --slot N --character C FIELD=VALUE [FIELD=VALUE ...]\n"
          "      属性を書き換えます。先に FILE をバックアップ (拡張子 .BAK) に写します。\n"
          "      VALUE は 10 進数か、$ などで始まる 16 進数で、-128 から 255 まで。\n"
+         "      全角の数字、符号、＄、英字も半角と同じに読みます。\n"
          "  velstora-cli diff OLD NEW [--json]\n"
          "      二つのセーブデータの異なる属性を一覧にします。\n"
          "      属性以外で異なるバイトの数 (大きさの差を含む) も示します。\n"
@@ -41,7 +42,8 @@ void PrintHelp(std::ostream& out) {
   for (const auto& field : SheetFields)
     fields.AddRow({std::string("  ") + field.Caption, field.Key});
   fields.Print(out);
-  out << "\n"
+  out << "  (航海ﾚﾍﾞﾙ と 戦術ﾚﾍﾞﾙ は 航海レベル、戦術レベル とも書けます)\n"
+         "\n"
          "終了コード:\n"
          "  0  成功 (diff: 異なる属性なし)\n"
          "  1  diff: 異なる属性あり\n"

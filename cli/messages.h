@@ -18,6 +18,9 @@ inline constexpr const char* OutputFailedText = "標準出力に書き込めま�
 inline constexpr const char* NoCommandText = "コマンドが指定されていません。";
 inline constexpr const char* UnknownCommandText = "コマンド %s はありません。";
 inline constexpr const char* UnknownOptionText = "オプション %s はありません。";
+inline constexpr const char* OptionBeforeCommandText =
+    "コマンドを先に書いて下さい。オプション %s はコマンドとファイル名の後に置きます"
+    " (例: velstora-cli show KOUKAI2.DAT --slot 1)。";
 inline constexpr const char* OptionNeedsValueText = "オプション %s には値が必要です。";
 inline constexpr const char* OptionTwiceText = "オプション %s が二度指定されています。";
 inline constexpr const char* OptionNotForCommandText =

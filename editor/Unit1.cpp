@@ -144,9 +144,12 @@ void TForm1::CreateControls() {
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
 
-  GroupBox1 = new TGroupBox(Q("ステータス"), this);
-  GroupBox1->setGeometry(6, 51, 385, 238);
+  // Each group box takes its font before its caption, so that start-up measures the caption
+  // once, in the size it is drawn in.
+  GroupBox1 = new TGroupBox(this);
   GroupBox1->setFont(GothicFont(15));
+  GroupBox1->setTitle(Q("ステータス"));
+  GroupBox1->setGeometry(6, 51, 385, 238);
   SetTextColour(GroupBox1, Qt::black);
 
   CreateSheet();
@@ -234,8 +237,8 @@ void TForm1::CreateSlotsAndStatus() {
   StatusBar1->AddPanel(500);
 
   RadioGroup1 = new TRadioGroup(this);
-  RadioGroup1->setTitle(Q("セーブ番号"));
   RadioGroup1->setFont(GothicFont(15));
+  RadioGroup1->setTitle(Q("セーブ番号"));
   SetTextColour(RadioGroup1, Qt::black);
   RadioGroup1->setGeometry(6, 6, 385, 34);
   RadioGroup1->SetColumns(10);
@@ -385,6 +388,16 @@ void TForm1::Button1Click() {
     OpenDialog1->FileName = previous;
     return;
   }
+  ReadChosenFile();
+}
+
+void TForm1::OpenFile(const std::string& name) {
+  if (!MayDropEdits(DropEditsOnRead, "ファイル読み込み")) return;
+  OpenDialog1->FileName = name;
+  ReadChosenFile();
+}
+
+void TForm1::ReadChosenFile() {
   StatusBar1->SetPanelText(0, QString::fromStdString(OpenDialog1->FileName));
   ZebFileDump1->FileName = OpenDialog1->FileName;
   if (!ZebFileDump1->Load()) {

@@ -98,6 +98,9 @@ class TForm1 : public TForm {
   // True when closing or reading now would lose something: the image differs from the file as
   // read or last written, or a box holds what its byte does not.
   bool HasUnwrittenEdits() const;
+  // Reads the named file as the read command reads the name chosen in its dialog: the same
+  // question first, the same messages, the same state after.
+  void OpenFile(const std::string& name);
 
  private:
   using AttributeArray =
@@ -117,6 +120,8 @@ class TForm1 : public TForm {
   template <typename Revert>
   void MoveToSelectedRecord(Revert revert);
   void ShowEditor(bool on);
+  // The second half of the read command: reads the name the dialog holds.
+  void ReadChosenFile();
   // True while the image holds the file its FileName names, read whole by the last read.
   bool ImageHoldsItsFile() const;
   // Asks whether edits not yet written may be lost; true when there are none or the user agrees.

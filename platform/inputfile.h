@@ -11,6 +11,17 @@ namespace velstora {
 // On Windows other processes may go on reading the file meanwhile, but not writing it.
 class InputFile {
  public:
+  // Why an open failed, in the terms a player can act on.
+  enum class Failure {
+    None,
+    NoSuchFile,
+    NoPermission,
+    IsFolder,
+    NotRegularFile,
+    NameTooLong,
+    Other
+  };
+
   explicit InputFile(const std::string& name);
   ~InputFile();
   InputFile(const InputFile&) = delete;
@@ -23,11 +34,20 @@ class InputFile {
   // Up to count bytes from where the last read ended; 0 at the end, -1 on an error. An
   // interrupted read is asked again.
   std::int64_t Read(void* buffer, std::size_t count);
+  // When not Valid(): why, and the system's own error number (for Failure::Other).
+  Failure Why() const { return FWhy; }
+  int SystemError() const { return FSystemError; }
 
  private:
   static constexpr std::intptr_t Closed = -1;
   std::intptr_t FHandle = Closed;  // the system's descriptor or handle
   std::int64_t FSize = 0;
+  Failure FWhy = Failure::None;
+  int FSystemError = 0;
+  void Fail(Failure why, int error = 0) {
+    FWhy = why;
+    FSystemError = error;
+  }
 };
 
 }  // namespace velstora

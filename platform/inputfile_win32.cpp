@@ -10,15 +10,42 @@ namespace velstora {
 
 InputFile::InputFile(const std::string& name) {
   const auto wide = Utf16Name(name);
-  if (!wide || wide->empty()) return;
+  if (!wide || wide->empty()) {
+    Fail(Failure::NoSuchFile);
+    return;
+  }
   // Readers may share it; a writer at work makes the open fail, as the file is in use.
   const HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+        Fail(Failure::NoSuchFile);
+        break;
+      case ERROR_ACCESS_DENIED:
+        // A folder opened as a file is refused this way too.
+        Fail((::GetFileAttributesW(wide->c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                     ::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES
+                 ? Failure::IsFolder
+                 : Failure::NoPermission);
+        break;
+      case ERROR_FILENAME_EXCED_RANGE:
+        Fail(Failure::NameTooLong);
+        break;
+      default:
+        Fail(Failure::Other, static_cast<int>(error));
+    }
+    return;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   LARGE_INTEGER size{};
   if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !::GetFileSizeEx(file, &size)) {
+    Fail((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Failure::IsFolder
+                                                                 : Failure::NotRegularFile);
     ::CloseHandle(file);
     return;
   }

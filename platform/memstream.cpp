@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
@@ -11,8 +12,37 @@
 namespace {
 
 constexpr const char* OpenError = "ﾌｧｲﾙ %s は開けません";
+// Why, after the text above: what a player can mend.
+constexpr const char* NoSuchFile = "そのファイルはありません";
+constexpr const char* NoPermission = "読み込む権限がありません";
+constexpr const char* IsFolder = "フォルダーです";
+constexpr const char* NotRegularFile = "通常のファイルではありません";
+constexpr const char* NameTooLong = "名前が長すぎます";
+constexpr const char* OtherSystemError = "システムエラー %s";
 constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 constexpr const char* OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
+
+[[noreturn]] void ThrowOpenError(const std::string& name, const std::string& reason) {
+  throw EFOpenError(velstora::SubstituteArg(OpenError, name) + ": " + reason);
+}
+
+std::string Reason(const velstora::InputFile& file) {
+  using Failure = velstora::InputFile::Failure;
+  switch (file.Why()) {
+    case Failure::NoSuchFile:
+      return NoSuchFile;
+    case Failure::NoPermission:
+      return NoPermission;
+    case Failure::IsFolder:
+      return IsFolder;
+    case Failure::NotRegularFile:
+      return NotRegularFile;
+    case Failure::NameTooLong:
+      return NameTooLong;
+    default:
+      return velstora::SubstituteArg(OtherSystemError, std::to_string(file.SystemError()));
+  }
+}
 
 std::unique_ptr<std::byte[]> Allocate(int64_t size) {
   if (size > TMemoryStream::MaxSize) throw EStreamError(OutOfMemory);
@@ -27,7 +57,7 @@ std::unique_ptr<std::byte[]> Allocate(int64_t size) {
 void TMemoryStream::LoadFromFile(const std::string& name) {
   // A FIFO, a folder or a device is refused without waiting on it.
   velstora::InputFile file(name);
-  if (!file.Valid()) throw EFOpenError(velstora::SubstituteArg(OpenError, name));
+  if (!file.Valid()) ThrowOpenError(name, Reason(file));
 
   const int64_t size = file.Size();
   auto block = Allocate(size);

@@ -15,7 +15,7 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick libxcb1-dev
   strace util-linux e2fsprogs valgrind
   clang-14 libclang-rt-14-dev
-  dpkg-dev lintian python3
+  dpkg-dev lintian python3 appstream desktop-file-utils
 )
 # The cross compiler with posix threads, and Wine to run what it builds.
 windows_packages=(

@@ -162,6 +162,15 @@ TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
         {At(2, 2, 3), 7},
         {At(2, 2, 1), 0},
         {At(2, 2, 8), 0x10}}},
+      // What a Japanese input method types: full-width digits, signs, $ and letters, the minus
+      // sign, the ideographic space, and the captions' full-width katakana.
+      {{"--slot", "１０", "--character", "６", "航海レベル=－５", "戦術レベル=＄１Ｆ",
+        "courage=\u22127", "charm=\u3000１２\u3000", "ｌｅａｄｅｒｓｈｉｐ＝０ｘ７ｆ"},
+       {{At(5, 9, 7), 0xFB},
+        {At(5, 9, 8), 0x1F},
+        {At(5, 9, 4), 0xF9},
+        {At(5, 9, 6), 12},
+        {At(5, 9, 0), 0x7F}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -192,6 +201,11 @@ TEST_F(CliTest, SetWritesEvenWhenTheBackupFailsAndSaysSo) {
   EXPECT_EQ(ReadBytes(backup), expected);
 }
 
+std::string OptionFirst(const std::string& option) {
+  return "コマンドを先に書いて下さい。オプション " + option +
+         " はコマンドとファイル名の後に置きます (例: velstora-cli show KOUKAI2.DAT --slot 1)。";
+}
+
 struct BadCase {
   std::vector<std::string> args;  // "FILE" stands for the save, "SHORT" for a short file
   std::string message;            // a line of standard error
@@ -203,10 +217,14 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
   const std::string short_file = dir / "SHORT.DAT";
   WriteBytes(short_file, PatternBytes(static_cast<std::size_t>(MinimumSaveSize) - 1));
   const std::string too_short = With(TooShortForSaveText, short_file);
-  const std::string open_error = With("ﾌｧｲﾙ %s は開けません", missing);
+  const std::string open_error = With("ﾌｧｲﾙ %s は開けません: そのファイルはありません", missing);
   const std::string see_help = "使い方は velstora-cli --help で表示します。";
+  const std::string folder = dir / "folder";
+  fs::create_directory(folder);
   const BadCase cases[] = {
       {{"show", missing}, open_error},
+      {{"show", folder}, With("ﾌｧｲﾙ %s は開けません: フォルダーです", folder)},
+      {{"show", "/dev/null"}, "ﾌｧｲﾙ /dev/null は開けません: 通常のファイルではありません"},
       {{"set", missing, "--slot", "1", "--character", "1", "leadership=1"}, open_error},
       {{"diff", "FILE", missing}, open_error},
       {{"restore", missing}, open_error},
@@ -227,6 +245,10 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
        "統制率: 'abc' は整数ではありません."},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership="},
        "統制率: '' は整数ではありません."},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=１２ｘ"},
+       "統制率: '12x' は整数ではありません."},
+      {{"set", "FILE", "--slot", "１１", "--character", "1", "leadership=1"},
+       "セーブ番号 '１１' は 1 から 10 の数ではありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "courage=300"},
        "勇気: '300' は -128 から 255 の範囲にありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "courage=-129"},
@@ -248,6 +270,11 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
        "オプション --json はこのコマンドでは使えません。"},
       {{"show", "FILE", "--slot"}, "オプション --slot には値が必要です。"},
       {{"show", "FILE", "--force"}, "オプション --force はありません。"},
+      // The command comes first; an option before it says so.
+      {{"--slot", "3", "show", "FILE"}, OptionFirst("--slot")},
+      {{"--character=1", "set", "FILE", "--slot", "1", "leadership=1"}, OptionFirst("--character")},
+      {{"--json", "diff", "FILE", "FILE"}, OptionFirst("--json")},
+      {{"--force", "show", "FILE"}, "オプション --force はありません。"},
       {{"show", "FILE", "FILE"}, "ファイル名の数が正しくありません。"},
       {{"diff", "FILE"}, "ファイル名の数が正しくありません。"},
       {{"edit", "FILE"}, "コマンド edit はありません。"},
@@ -270,6 +297,7 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
   }
   // A wrong command line points to the help; a wrong value does not need to.
   EXPECT_NE(RunCliWith({"show", save, "--force"}).err.find(see_help), std::string::npos);
+  EXPECT_NE(RunCliWith({"--slot", "1", "show", save}).err.find(see_help), std::string::npos);
   EXPECT_EQ(RunCliWith({"show", save, "--slot", "0"}).err.find(see_help), std::string::npos);
 }
 

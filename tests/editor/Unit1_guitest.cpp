@@ -328,7 +328,8 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   const QString missing = QString::fromStdString(Dir / "koukai2.dat.missing");
   velstora::testhooks::SetNextAnswer(IDOK);
   Read(missing);
-  EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません")});
+  EXPECT_EQ(Shown(),
+            QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
   EXPECT_EQ(Window->StatusBar1->PanelText(0), missing);
   ChooseSlot(3);  // nothing loaded: no record to show
   EXPECT_FALSE(Editing());
@@ -338,6 +339,49 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   Read(QString::fromStdString(SavePath));
   ASSERT_TRUE(Editing());
   EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 3);
+}
+
+// A file named on the command line goes the read command's way, as if chosen in its dialog.
+TEST_F(EditorWindow, OpenFileReadsTheNameAsTheDialogsChoice) {
+  Window->OpenFile(SavePath);
+  EXPECT_EQ(Shown(), QStringList{});
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+  EXPECT_EQ(Window->Panel1->Caption(), Q("セーブ番号を選択して下さい。"));
+  ChooseSlot(2);
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(Texts(), Expected(Original, 0, 2));
+  // The write goes to the named file, its backup beside it.
+  Type(Window->Edit1, Q("99"));
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  std::vector<unsigned char> written = Original;
+  written[Base(0, 2)] = 99;
+  EXPECT_EQ(ReadBytes(SavePath), written);
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), Original);
+
+  // Edits not yet written are asked for first; いいえ keeps them and reads nothing.
+  const std::string folder = Dir / "folder";
+  std::filesystem::create_directory(folder);
+  Type(Window->Edit1, Q("5"));
+  velstora::testhooks::SetNextAnswer(IDNO);
+  Window->OpenFile(folder);
+  ASSERT_EQ(AnsweredTexts().size(), 1u);
+  EXPECT_EQ(Window->Edit1->text(), Q("5"));
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+
+  // A name that cannot be read: the same message and the same state as through the dialog.
+  Type(Window->Edit1, Q("99"));
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Window->OpenFile(folder);
+  const QStringList opened = Shown();
+  const QString status = Window->StatusBar1->PanelText(0);
+  const bool editing = Editing();
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Read(QString::fromStdString(folder));
+  EXPECT_EQ(Shown(), opened);
+  EXPECT_EQ(opened, QStringList{Q("ﾌｧｲﾙ ") + QString::fromStdString(folder) +
+                                Q(" は開けません: フォルダーです")});
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), status);
+  EXPECT_EQ(Editing(), editing);
 }
 
 TEST_F(EditorWindow, FailedReadWhileEditingNeverWritesTheOldImageOverTheNewName) {

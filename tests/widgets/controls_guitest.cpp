@@ -209,6 +209,28 @@ TEST_F(TabFixture, AllTabsVisibleAtOnceInRowsAboveThePage) {
   EXPECT_EQ(Changes, 0);                                    // set from code
 }
 
+// Changed while hidden (as the editor's is until a file is read), it lays out as one changed
+// while shown: a new font, size and chosen tab all count.
+TEST_F(TabFixture, ChangedWhileHiddenItShowsTheSameTabsAsOneChangedWhileShown) {
+  TTabControl shown;
+  shown.setFont(Tabs.font());
+  shown.resize(Tabs.size());
+  shown.SetMultiLine(true);
+  shown.SetTabs(Characters());
+  shown.show();
+  Tabs.hide();
+  for (TTabControl* tabs : {&Tabs, &shown}) {
+    QFont font = tabs->font();
+    font.setPixelSize(12);
+    tabs->setFont(font);
+    tabs->resize(200, 206);
+    tabs->SetTabIndex(4);
+  }
+  Tabs.show();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Tabs.TabRect(i), shown.TabRect(i)) << i;
+  EXPECT_EQ(Tabs.DisplayRect(), shown.DisplayRect());
+}
+
 TEST_F(TabFixture, ChangeRunsOnlyWhenTheUserChoosesAnotherTab) {
   Click(&Tabs, Tabs.TabRect(3).center());
   EXPECT_EQ(Tabs.TabIndex(), 3);
