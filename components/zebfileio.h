@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ class TZebFileDump : public TComponent {
   int32_t GetSize() const;
   // The whole image, as read and edited since; Offset plays no part.
   std::vector<uint8_t> Bytes() const;
+  // The same bytes in place, valid until the image next changes.
+  std::span<const uint8_t> Contents() const;
+  // Puts back the image that the last successful Load replaced (FileName and ErrMsg stay), for
+  // a caller that refuses what was loaded; nothing when there is none.
+  void RestoreBeforeLoad();
 
  private:
   std::unique_ptr<TMemoryStream> FImage;

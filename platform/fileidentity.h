@@ -24,9 +24,28 @@ struct FileIdentity {
 // opened and read as a regular file.
 std::optional<FileIdentity> IdentifyFile(const std::string& name);
 
-// FNV-1a over the bytes: cheap, and enough to tell a rewritten save from the one that was read.
-// A hash of several blocks passes the previous result as the seed of the next.
-inline constexpr std::uint64_t HashSeed = 14695981039346656037ull;
-std::uint64_t HashBytes(const void* data, std::size_t size, std::uint64_t seed = HashSeed);
+// The identity of the file the name leads to, without reading it: ContentHash is left 0 for the
+// caller to fill from bytes it holds. nullopt as IdentifyFile.
+std::optional<FileIdentity> StatFile(const std::string& name);
+
+// A 64-bit hash of bytes fed in pieces of any size; the pieces do not change the value. Four
+// lanes over 32-byte stripes keep up with memory, so that a whole save costs little to check.
+// Enough to tell a rewritten save from the one that was read; no defence against a forger.
+class ContentHasher {
+ public:
+  ContentHasher();
+  void Add(const void* data, std::size_t size);
+  std::uint64_t Value() const;
+
+ private:
+  void Stripe(const unsigned char* stripe);
+
+  std::uint64_t FLanes[4];
+  unsigned char FPending[32];
+  std::size_t FPendingSize = 0;
+  std::uint64_t FTotal = 0;
+};
+
+std::uint64_t HashBytes(const void* data, std::size_t size);
 
 }  // namespace velstora

@@ -14,7 +14,11 @@ class TMemoryStream {
   TMemoryStream& operator=(const TMemoryStream&) = delete;
 
   // Replaces the content by the whole regular file name (EFOpenError, EReadError, EStreamError).
+  // The content it replaced is kept aside until the next load, whose block it becomes, so that
+  // loading a file of the same size again takes no fresh memory.
   void LoadFromFile(const std::string& name);
+  // Puts back the content that the last successful load replaced; nothing when none is kept.
+  void RestoreBeforeLoad();
   // Replaces the file name by the whole content, as velstora::AtomicReplaceFile does; backup
   // names the whole copy of the file that a write in place waits for (EFCreateError, EWriteError).
   void SaveToFile(const std::string& name, const std::string& backup = {}) const;
@@ -43,4 +47,9 @@ class TMemoryStream {
   int64_t FSize = 0;
   int64_t FCapacity = 0;
   int64_t FPosition = 0;
+  // What the last load replaced (FHasPrevious), or a block for the next load to reuse.
+  std::unique_ptr<std::byte[]> FSpare;
+  int64_t FSpareSize = 0;
+  int64_t FSpareCapacity = 0;
+  bool FHasPrevious = false;
 };

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -56,10 +57,25 @@ TEST(FileIdentity, NoIdentityForWhatIsNotARegularFile) {
   EXPECT_FALSE(velstora::IdentifyFile(fifo).has_value());
 }
 
-TEST(FileIdentity, HashOfBlocksEqualsHashOfTheWhole) {
-  const std::string text = "KOUKAI2";
-  EXPECT_EQ(velstora::HashBytes(text.data() + 3, 4, velstora::HashBytes(text.data(), 3)),
-            velstora::HashBytes(text.data(), text.size()));
+// However the bytes come in pieces, the hash is the same; any changed byte changes it.
+TEST(FileIdentity, HashOfPiecesEqualsHashOfTheWhole) {
+  const auto bytes = velstora::testing::PatternBytes(1000, 3);
+  const auto whole = velstora::HashBytes(bytes.data(), bytes.size());
+  for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 64u, 999u}) {
+    velstora::ContentHasher hasher;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      hasher.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+    EXPECT_EQ(hasher.Value(), whole) << piece;
+  }
+  for (const std::size_t size : {0u, 5u, 31u, 32u, 100u, 1000u}) {
+    for (std::size_t at = 0; at < size; at += 13) {
+      auto changed = bytes;
+      changed[at] ^= 1;
+      EXPECT_NE(velstora::HashBytes(changed.data(), size), velstora::HashBytes(bytes.data(), size))
+          << size << " " << at;
+    }
+  }
+  EXPECT_NE(velstora::HashBytes(bytes.data(), 0), velstora::HashBytes(bytes.data(), 1));
 }
 
 }  // namespace

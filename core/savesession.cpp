@@ -1,0 +1,302 @@
+#include "core/savesession.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "core/messages.h"
+#include "platform/exceptions.h"
+#include "platform/fileops.h"
+#include "platform/savelock.h"
+
+namespace velstora {
+namespace {
+
+Outcome Said(Cause why, const char* text, const std::string& value) {
+  return {why, SubstituteArg(text, value)};
+}
+
+// A name's own node, a link not followed; false when nothing has the name.
+bool StatNode(const std::string& name, struct stat& st) {
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
+bool Writable(const std::string& name, const struct stat& st) {
+  // Mode bits as well as access(): root passes access() on a file without any write bit.
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(name.c_str(), W_OK) == 0;
+}
+
+bool SameNode(const struct stat& st, const FileIdentity& id) {
+  return st.st_dev == id.Device && st.st_ino == id.Inode;
+}
+
+// The same inode, size and time stamp: what can be told without reading the file.
+bool SameStat(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->Device == b->Device && a->Inode == b->Inode && a->Size == b->Size &&
+         a->ModifiedSeconds == b->ModifiedSeconds &&
+         a->ModifiedNanoseconds == b->ModifiedNanoseconds;
+}
+
+// bytes begin with all of part.
+bool StartsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> part) {
+  return part.size() <= bytes.size() && std::equal(part.begin(), part.end(), bytes.begin());
+}
+
+}  // namespace
+
+SaveSession::SaveSession(TZebFileDump& image, TZebBackUpFile& backup)
+    : FImage(image), FBackUp(backup) {}
+
+Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
+  const std::string previous = FImage.FileName;
+  // The file on both sides of the read, and the bytes read: all one, or what we hold may not be
+  // the file's.
+  const auto before = IdentifyFile(name);
+  FImage.FileName = name;
+  if (!FImage.Load()) {
+    FImage.FileName = previous;
+    return {Cause::CannotRead, FImage.ErrMsg};
+  }
+  const auto after = StatFile(name);
+  const auto bytes = FImage.Contents();
+  const auto refuse = [&](Cause why, const char* text) {
+    // A refused file never takes the open save's place.
+    FImage.RestoreBeforeLoad();
+    FImage.FileName = previous;
+    return Said(why, text, name);
+  };
+  std::optional<FileIdentity> read = after;
+  if (read) read->ContentHash = HashBytes(bytes.data(), bytes.size());
+  if (!before || read != before) return refuse(Cause::ChangedWhileReading, ChangedWhileReadingText);
+  if (rule == SizeRule::Save && FImage.GetSize() < MinimumSaveSize)
+    return refuse(Cause::TooShort, TooShortForSaveText);
+
+  FOpen = true;
+  FName = name;
+  FSeenChange.reset();
+  RememberAsWritten(read);
+  return {};
+}
+
+SaveSession::AttributeArray SaveSession::AttributeBytes() const {
+  AttributeArray attributes{};
+  const auto bytes = FImage.Contents();
+  std::size_t at = 0;
+  for (int32_t slot = 0; slot < SlotCount; ++slot) {
+    for (int32_t character = 0; character < CharacterCount; ++character) {
+      const auto base = static_cast<std::size_t>(*RecordBase(character, slot));
+      for (const SheetField& field : SheetFields) {
+        const std::size_t position = base + static_cast<std::size_t>(field.AttributeIndex);
+        attributes[at++] = position < bytes.size() ? bytes[position] : 0;
+      }
+    }
+  }
+  return attributes;
+}
+
+void SaveSession::RememberAsWritten(const std::optional<FileIdentity>& identity) {
+  FIdentity = identity;
+  FWrittenAttributes = AttributeBytes();
+}
+
+bool SaveSession::HasUnwrittenEdits() const {
+  return FOpen && AttributeBytes() != FWrittenAttributes;
+}
+
+std::string SaveSession::BackUpName() {
+  return FBackUp.MakeBackUpName(FName);
+}
+
+SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool wanted) {
+  // Before the save is touched: every durable copy of the file as it is now is made here.
+  KeptCopy kept;
+  kept.Name = FBackUp.MakeBackUpName(FName);
+  if (!NameExists(FName)) {
+    kept.Durable = true;  // no file: nothing of it can be lost
+    kept.Name.clear();
+    return kept;
+  }
+  if (!wanted) return kept;
+  // Exactly the file written: its name as it is, blanks and all, and a backup name derived
+  // afresh from it.
+  FBackUp.OrgFileName = FName;
+  FBackUp.BackUpFileName.clear();
+  kept.Durable = FBackUp.BackUp();
+  if (!kept.Durable) kept.Failure = FBackUp.ErrMsg;
+  return kept;
+}
+
+Outcome SaveSession::Write(const WriteConsent& consent) {
+  if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
+  const auto lock = SaveLock::Take(FName, LockTimeout);
+  if (!lock) return Said(Cause::Busy, BusyText, FName);
+
+  const auto now = IdentifyFile(FName);
+  if (now != FIdentity && !(consent.OverwriteChange && now == FSeenChange)) {
+    FSeenChange = now;
+    Outcome changed = Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+    changed.Question = SubstituteArg(ChangedSinceReadQuestion, FName);
+    changed.Lifts = Consent::OverwriteChange;
+    return changed;
+  }
+
+  const KeptCopy kept = KeepFileAsItIs(!consent.WithoutBackUp);
+  if (!kept.Durable && !consent.WithoutBackUp) {
+    Outcome none = Said(Cause::NoBackUp, NoBackUpText, kept.Name.empty() ? FName : kept.Name);
+    if (!kept.Failure.empty()) none.Text = kept.Failure + "\n" + none.Text;
+    none.Question = SubstituteArg(NoBackUpQuestion, kept.Name.empty() ? FName : kept.Name);
+    none.Lifts = Consent::WithoutBackUp;
+    return none;
+  }
+  // The copy took a moment: a file replaced or rewritten meanwhile is not written over.
+  if (!consent.WithoutBackUp && !SameStat(StatFile(FName), now))
+    return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+
+  const bool saved = FImage.Save();
+  const auto bytes = FImage.Contents();
+  const std::uint64_t hash = HashBytes(bytes.data(), bytes.size());
+  if (!saved) {
+    // A write whose arrival could not be confirmed may still have replaced the file: what is
+    // there now is ours, not another program's, and must not be taken for a change.
+    const auto there = IdentifyFile(FName);
+    if (there && there->ContentHash == hash) FIdentity = there;
+    return {Cause::WriteFailed, FImage.ErrMsg};
+  }
+  // Read back before success was reported: the file holds the image.
+  std::optional<FileIdentity> written = StatFile(FName);
+  if (written) written->ContentHash = hash;
+  RememberAsWritten(written);
+  FSeenChange.reset();
+  return {Cause::Done, WrittenText};
+}
+
+Outcome SaveSession::Restore() {
+  if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
+  const std::string backup = BackUpName();
+  if (backup.empty()) return {Cause::NoBackUpFile, FBackUp.ErrMsg};
+  const std::string third = FName + ".swap";
+  const auto lock = SaveLock::Take(FName, LockTimeout);
+  if (!lock) return Said(Cause::Busy, BusyText, FName);
+
+  std::string note;
+  if (NameExists(third)) {
+    const auto ended = RecoverThirdName(backup, third, note);
+    if (ended) return *ended;
+  }
+  struct stat file {
+  }, copy{};
+  if (!StatNode(FName, file)) return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+  // The two names only change places: a link at either would be moved, not followed, and the
+  // save would then lead wherever the link does.
+  if (S_ISLNK(file.st_mode)) return Said(Cause::Refused, LinkRefusedText, FName);
+  if (!StatNode(backup, copy)) return Said(Cause::NoBackUpFile, NoBackUpFileText, backup);
+  if (S_ISLNK(copy.st_mode)) return Said(Cause::Refused, LinkRefusedText, backup);
+  if (!S_ISREG(copy.st_mode)) return Said(Cause::Refused, NotAFileText, backup);
+  if (file.st_dev == copy.st_dev && file.st_ino == copy.st_ino)
+    return Said(Cause::BackUpIsTheFile, SameAsBackUpText, FName);
+
+  // The backup must be a save, read as the file was, so that it can be told unchanged.
+  TZebFileDump backupImage;
+  TZebBackUpFile unused;
+  SaveSession backupSession(backupImage, unused);
+  const Outcome readable = backupSession.Open(backup);
+  if (!readable.Ok()) return readable;
+  if (IdentifyFile(FName) != FIdentity)
+    return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+  if (IdentifyFile(backup) != backupSession.FIdentity)
+    return Said(Cause::ChangedSinceRead, ChangedSinceReadText, backup);
+  // Each takes the other's place, modes and all: a read-only one is refused before anything
+  // moves, as a write over it would be.
+  for (const auto& [name, st] : {std::pair{FName, file}, std::pair{backup, copy}})
+    if (!Writable(name, st)) return Said(Cause::Refused, ReadOnlyText, name);
+
+  Outcome done = Said(Cause::Done, RestoredText, FName);
+  const ExchangeResult exchanged = ExchangeFiles(FName, backup);
+  switch (exchanged) {
+    case ExchangeResult::Exchanged:
+    case ExchangeResult::Unconfirmed: {
+      // Another program may have put something else at a name between our look and the
+      // exchange: then the exchange is undone, which leaves everything as it was.
+      struct stat now_file {
+      }, now_copy{};
+      const bool as_expected = StatNode(FName, now_file) && StatNode(backup, now_copy) &&
+                               SameNode(now_file, *backupSession.FIdentity) &&
+                               SameNode(now_copy, *FIdentity);
+      if (!as_expected) {
+        ExchangeFiles(FName, backup);
+        return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+      }
+      if (exchanged == ExchangeResult::Unconfirmed)
+        done = Said(Cause::WriteFailed, ExchangeUnconfirmedText, FName);
+      break;
+    }
+    case ExchangeResult::Unsupported:
+      done = ExchangeWithThirdName(backup, third, file.st_mode);
+      break;
+    case ExchangeResult::Failed:
+      return Said(Cause::WriteFailed, ExchangeFailedText, FName);
+  }
+  // The image is now what the backup holds, not the file.
+  FOpen = false;
+  if (!note.empty()) done.Text = note + "\n" + done.Text;
+  return done;
+}
+
+std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
+                                                     const std::string& third, std::string& note) {
+  struct stat st {};
+  if (!StatNode(third, st)) return std::nullopt;
+  if (S_ISLNK(st.st_mode)) return Said(Cause::Refused, LinkRefusedText, third);
+  if (!S_ISREG(st.st_mode)) return Said(Cause::Refused, NotAFileText, third);
+  if (!NameExists(backup)) {
+    // The backup already took the file's place, and the file's old content waits under the
+    // third name, whole and on disk: it becomes the backup, as the killed restore would have done.
+    if (!RenameFile(third, backup)) return Said(Cause::WriteFailed, SwapKeptText, third);
+    FOpen = false;
+    return Said(Cause::Done, SwapFinishedText, third);
+  }
+  // Both names still stand: the third is a copy of one of them (whole, or cut short while it was
+  // written), or something we cannot tell, which is left for the player to look at.
+  TZebFileDump left;
+  left.FileName = third;
+  TZebFileDump backupImage;
+  backupImage.FileName = backup;
+  const bool known = left.Load() && (StartsWith(FImage.Contents(), left.Contents()) ||
+                                      (backupImage.Load() && std::ranges::equal(
+                                                                 backupImage.Contents(),
+                                                                 left.Contents())));
+  if (!known) return Said(Cause::Refused, SwapUnknownText, third);
+  if (!DeleteFile(third)) return Said(Cause::WriteFailed, SwapNotRemovedText, third);
+  note = SubstituteArg(SwapRemovedText, third);
+  return std::nullopt;
+}
+
+Outcome SaveSession::ExchangeWithThirdName(const std::string& backup, const std::string& third,
+                                           mode_t mode) {
+  // No exchange on this file system: the file's content goes first, durably, under a third name
+  // made afresh (never a link followed, never an older file reused); then two renames, each
+  // atomic. At every moment each content is whole under some name, and the next restore can
+  // tell from the names which step was reached.
+  const auto bytes = FImage.Contents();
+  try {
+    CreateNewFile(third, bytes.data(), bytes.size(), mode);
+  } catch (const Exception& e) {
+    return {Cause::WriteFailed, e.what()};
+  }
+  if (!RenameFile(backup, FName) && NameExists(backup)) {
+    DeleteFile(third);  // nothing changed but the copy
+    return Said(Cause::WriteFailed, ExchangeFailedText, FName);
+  }
+  if (!RenameFile(third, backup) && NameExists(third)) {
+    Outcome failed = Said(Cause::WriteFailed, ExchangeFailedText, FName);
+    failed.Text += "\n" + SubstituteArg(SwapKeptText, third);
+    return failed;
+  }
+  return Said(Cause::Done, RestoredText, FName);
+}
+
+}  // namespace velstora
