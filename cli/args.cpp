@@ -25,6 +25,7 @@ bool Takes(CommandKind kind, std::string_view option) {
   const bool record = kind == CommandKind::Show || kind == CommandKind::Set;
   if (option == "--slot" || option == "--character") return record;
   if (option == "--json") return kind == CommandKind::Show || kind == CommandKind::Diff;
+  if (option == "--no-backup") return kind == CommandKind::Set;
   return false;
 }
 
@@ -87,13 +88,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // "--slot 3" and "--slot=3" alike.
     const auto eq = word.find('=');
     const std::string option = word.substr(0, eq);
-    if (option != "--slot" && option != "--character" && option != "--json")
+    if (option != "--slot" && option != "--character" && option != "--json" &&
+        option != "--no-backup")
       throw UsageError(SubstituteArg(UnknownOptionText, option));
     if (!Takes(line.Kind, option)) throw UsageError(SubstituteArg(OptionNotForCommandText, option));
-    if (option == "--json") {
+    if (option == "--json" || option == "--no-backup") {
+      bool& flag = option == "--json" ? line.Json : line.NoBackUp;
       if (eq != std::string::npos) throw UsageError(SubstituteArg(UnknownOptionText, word));
-      if (line.Json) throw UsageError(SubstituteArg(OptionTwiceText, option));
-      line.Json = true;
+      if (flag) throw UsageError(SubstituteArg(OptionTwiceText, option));
+      flag = true;
       continue;
     }
     std::string value;

@@ -117,7 +117,8 @@ int32_t TZebFileDump::GetSize() const {
 }
 
 std::span<const uint8_t> TZebFileDump::Contents() const {
-  return {reinterpret_cast<const uint8_t*>(FImage->Memory()), static_cast<std::size_t>(FImage->Size())};
+  return {reinterpret_cast<const uint8_t*>(FImage->Memory()),
+          static_cast<std::size_t>(FImage->Size())};
 }
 
 void TZebFileDump::RestoreBeforeLoad() {

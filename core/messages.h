@@ -34,7 +34,8 @@ inline constexpr const char* LinkRefusedText =
     "%s はシンボリックリンクのため、入れ替えませんでした。";
 inline constexpr const char* NotAFileText = "%s は通常のﾌｧｲﾙではないため、入れ替えませんでした。";
 inline constexpr const char* ReadOnlyText = "%s は読み取り専用のため、入れ替えませんでした。";
-inline constexpr const char* ExchangeFailedText = "ﾌｧｲﾙ %s とバックアップを入れ替えられませんでした。";
+inline constexpr const char* ExchangeFailedText =
+    "ﾌｧｲﾙ %s とバックアップを入れ替えられませんでした。";
 inline constexpr const char* ExchangeUnconfirmedText =
     "ﾌｧｲﾙ %s とバックアップを入れ替えましたが、ﾃﾞｨｽｸへの書き込みを確認できませんでした。";
 // A third name: where the file's content waits while the two names change places.

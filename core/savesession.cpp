@@ -265,10 +265,10 @@ std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
   left.FileName = third;
   TZebFileDump backupImage;
   backupImage.FileName = backup;
-  const bool known = left.Load() && (StartsWith(FImage.Contents(), left.Contents()) ||
-                                      (backupImage.Load() && std::ranges::equal(
-                                                                 backupImage.Contents(),
-                                                                 left.Contents())));
+  const bool known =
+      left.Load() &&
+      (StartsWith(FImage.Contents(), left.Contents()) ||
+       (backupImage.Load() && std::ranges::equal(backupImage.Contents(), left.Contents())));
   if (!known) return Said(Cause::Refused, SwapUnknownText, third);
   if (!DeleteFile(third)) return Said(Cause::WriteFailed, SwapNotRemovedText, third);
   note = SubstituteArg(SwapRemovedText, third);

@@ -74,9 +74,9 @@ class SaveSession {
 
  private:
   struct KeptCopy {
-    bool Durable = false;   // a durable copy of the file as it is exists
-    std::string Name;       // where, for the messages
-    std::string Failure;    // why none could be made
+    bool Durable = false;  // a durable copy of the file as it is exists
+    std::string Name;      // where, for the messages
+    std::string Failure;   // why none could be made
   };
   AttributeArray AttributeBytes() const;
   void RememberAsWritten(const std::optional<FileIdentity>& identity);
@@ -91,7 +91,7 @@ class SaveSession {
   TZebBackUpFile& FBackUp;
   bool FOpen = false;
   std::string FName;
-  std::optional<FileIdentity> FIdentity;  // the file at its read or our last write
+  std::optional<FileIdentity> FIdentity;    // the file at its read or our last write
   std::optional<FileIdentity> FSeenChange;  // what the last ChangedSinceRead found
   AttributeArray FWrittenAttributes{};
 };

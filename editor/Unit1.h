@@ -10,7 +10,7 @@
 #include "components/zebfileio.h"
 #include "core/charsheet.h"
 #include "core/savelayout.h"
-#include "platform/fileidentity.h"
+#include "core/savesession.h"
 #include "widgets/edit.h"
 #include "widgets/form.h"
 
@@ -100,8 +100,6 @@ class TForm1 : public TForm {
   bool HasUnwrittenEdits() const;
 
  private:
-  using AttributeArray =
-      std::array<uint8_t, velstora::FieldCount * velstora::CharacterCount * velstora::SlotCount>;
   void CreateControls();
   void CreateCommandButtons();
   void CreateSheet();
@@ -124,18 +122,15 @@ class TForm1 : public TForm {
   // Converts every box as a write would; on the first that is no number, reports it, puts the
   // focus on that box with its text selected, and returns false.
   bool SheetBoxesConvert();
-  // True when the file on disk is still the one read, or the user agrees to overwrite it.
-  bool MayOverwriteFile() const;
+  // Asks a question whose Yes would lose data; いいえ is the default.
+  static bool AgreesToLoss(const std::string& question, const char* caption);
   // Marks the box whose number would be stored as another (its low 8 bits).
   void MarkOutOfRange(TEdit* edit);
-  // The attribute bytes of all records, to tell an image with edits from the file.
-  AttributeArray AttributeBytes() const;
-  void RememberImageAsWritten();
 
   int32_t FShownTab = 0;
   int32_t FShownSlot = -1;
-  bool FImageLoaded = false;
   bool FCloseConfirmed = false;
-  std::optional<velstora::FileIdentity> FReadIdentity;
-  AttributeArray FWrittenAttributes{};
+  // The open save: what was read, and every rule of writing it, over ZebFileDump1 and
+  // ZebBackUpFile1.
+  std::unique_ptr<velstora::SaveSession> FSession;
 };

@@ -606,15 +606,15 @@ ExchangeResult ExchangeFiles(const std::string& first, const std::string& second
   }
   const UniqueFd file(::open(first.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   const int on_same_fs = file.Valid() ? file.Get() : -1;
-  const bool synced = SyncFolder(FolderOf(first), on_same_fs) &&
-                      (FolderOf(first) == FolderOf(second) ||
-                       SyncFolder(FolderOf(second), on_same_fs));
+  const bool synced =
+      SyncFolder(FolderOf(first), on_same_fs) &&
+      (FolderOf(first) == FolderOf(second) || SyncFolder(FolderOf(second), on_same_fs));
   return synced ? ExchangeResult::Exchanged : ExchangeResult::Unconfirmed;
 }
 
 void CreateNewFile(const std::string& name, const void* data, std::size_t size, mode_t mode) {
-  UniqueFd file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                       mode & 0777));
+  UniqueFd file(::open(
+      name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode & 0777));
   if (!file.Valid()) throw EFCreateError(CreateErrorText(name));
   // Exactly the mode asked for, whatever the umask took away.
   const bool written = ::fchmod(file.Get(), mode & 0777) == 0 && WriteAll(file.Get(), data, size) &&

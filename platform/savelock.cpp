@@ -30,10 +30,11 @@ UniqueFd OpenToLock(const std::string& name) {
 
 }  // namespace
 
-std::optional<SaveLock> SaveLock::Take(const std::string& name,
-                                       std::chrono::milliseconds timeout) {
+std::optional<SaveLock> SaveLock::Take(const std::string& name, std::chrono::milliseconds timeout) {
   UniqueFd fd = OpenToLock(name);
-  if (!fd.Valid()) return std::nullopt;
+  // Neither the folder nor the file is there: there is nothing to keep another writer from, and
+  // the write fails on its own, saying why.
+  if (!fd.Valid()) return SaveLock(std::move(fd));
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) return SaveLock(std::move(fd));

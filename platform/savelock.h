@@ -15,8 +15,9 @@ namespace velstora {
 // locked instead. The game takes no lock; the lock only orders velstora's own writers.
 class SaveLock {
  public:
-  // Waits up to timeout for the lock; nullopt when another writer held it all that time or
-  // nothing could be opened to lock.
+  // Waits up to timeout for the lock; nullopt when another writer held it all that time. Where
+  // neither the folder nor the file can be opened, the lock holds nothing: there is no file to
+  // keep from another writer, and the write that follows fails on its own.
   static std::optional<SaveLock> Take(const std::string& name, std::chrono::milliseconds timeout);
 
   SaveLock(SaveLock&&) = default;

@@ -89,7 +89,7 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
     QPushButton* no = box.addButton(QMessageBox::No);
     yes->setObjectName(QStringLiteral("yesButton"));
     no->setObjectName(QStringLiteral("noButton"));
-    box.setDefaultButton(yes);
+    box.setDefaultButton((flags & MB_DEFMASK) == MB_DEFBUTTON2 ? no : yes);
     // The close box and Escape answer No, as they do on the system's own question box.
     box.setEscapeButton(no);
     box.exec();

@@ -25,11 +25,15 @@ inline constexpr int MB_ICONERROR = 0x10;
 inline constexpr int MB_ICONQUESTION = 0x20;
 inline constexpr int MB_ICONWARNING = 0x30;
 inline constexpr int MB_ICONINFORMATION = 0x40;
+// The default button in bits 8 to 11: the first unless the second is asked for.
+inline constexpr int MB_DEFMASK = 0xF00;
+inline constexpr int MB_DEFBUTTON2 = 0x100;
 inline constexpr int IDOK = 1;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// Modal; returns the button pressed (IDOK, IDYES, IDNO). The first button is the default.
+// Modal; returns the button pressed (IDOK, IDYES, IDNO). The first button is the default, the
+// second with MB_DEFBUTTON2 (a question whose Yes loses data defaults to No).
 int ApplicationMessageBox(const std::string& text, const std::string& caption, int flags);
 
 namespace velstora::testhooks {

@@ -324,8 +324,8 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   velstora::testhooks::SetNextAnswer(IDOK);
   Read(missing);
   EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません")});
-  EXPECT_EQ(Window->StatusBar1->PanelText(0), missing);
-  ChooseSlot(3);  // nothing loaded: no record to show
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString());  // it names only a file that was read
+  ChooseSlot(3);                                           // nothing loaded: no record to show
   EXPECT_FALSE(Editing());
   EXPECT_EQ(Window->Panel1->Caption(), Q("セーブデータを読込んで下さい。"));
 
@@ -335,25 +335,47 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 3);
 }
 
-TEST_F(EditorWindow, FailedReadWhileEditingNeverWritesTheOldImageOverTheNewName) {
-  ChooseSlot(4);
-  Read(QString::fromStdString(SavePath));
+// A file that cannot be read, or is refused, never takes the open save's place: its image, its
+// name in the status bar, its edits and its write all stay the open save's.
+TEST_F(EditorWindow, AFailedOrRefusedReadLeavesTheOpenSaveOpen) {
   const std::string other = (Dir.path() / "OTHER" / "KOUKAI2.DAT").string();
   std::filesystem::create_directory(Dir.path() / "OTHER");
-  velstora::testhooks::SetNextAnswer(IDOK);
-  Read(QString::fromStdString(other));
-  EXPECT_EQ(Shown().size(), 1);
-  EXPECT_EQ(Window->ZebFileDump1->FileName, other);
+  const std::string shortFile = (Dir.path() / "OTHER" / "koukai2.dat").string();
+  WriteBytes(shortFile, std::vector<unsigned char>(306616, 0x11));  // one byte short
+  for (const std::string& refused : {other, shortFile}) {
+    SCOPED_TRACE(refused);
+    WriteBytes(SavePath, Original);
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(4);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("9"));
+    ChooseTab(3);  // the edit is in the image now
 
-  ChooseSlot(0);
-  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 4);
-  EXPECT_EQ(Texts(), Expected(Original, 0, 4));
-  const QString refusal = ClickAndRead(Window->Button3);
-  EXPECT_NE(refusal, Q("データを書き換えました。"));
-  EXPECT_TRUE(refusal.contains(QString::fromStdString(other)));
-  EXPECT_FALSE(std::filesystem::exists(other));
-  EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "KOUKAI2.BAK"));
-  EXPECT_EQ(ReadBytes(SavePath), Original);
+    velstora::testhooks::SetNextAnswer(IDYES);  // drop the edits? yes, read the other file
+    velstora::testhooks::SetNextAnswer(IDOK);
+    Read(QString::fromStdString(refused));
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral("/")).toStdString();
+    EXPECT_TRUE(shown[1].contains(QString::fromStdString(refused))) << shown[1].toStdString();
+    EXPECT_EQ(Window->ZebFileDump1->FileName, SavePath);
+    EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+    EXPECT_TRUE(Editing());
+    EXPECT_TRUE(Window->HasUnwrittenEdits());
+    EXPECT_EQ(Texts(), Expected(Original, 3, 4));
+
+    ChooseTab(0);
+    EXPECT_EQ(Window->Edit1->text(), QStringLiteral("9"));
+    EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+    std::vector<unsigned char> expected = Original;
+    expected[Base(0, 4)] = 9;
+    EXPECT_EQ(ReadBytes(SavePath), expected);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(ReadBytes(shortFile), std::vector<unsigned char>(306616, 0x11));
+    EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "koukai2.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "KOUKAI2.BAK"));
+    Window.reset();
+  }
 }
 
 TEST_F(EditorWindow, FailedStoreOnATabOrSlotChangeKeepsTheSelectionOnTheRecordShown) {
@@ -487,7 +509,8 @@ TEST_F(EditorWindow, EveryWayOfClosingAsksBeforeUnwrittenEditsAreLost) {
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("書き込んでいない変更があります。"), std::string::npos);
-    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
+    // A Yes loses the edits: No is the default.
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
 

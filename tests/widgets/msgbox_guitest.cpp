@@ -120,6 +120,20 @@ TEST(MessageBox, QuestionHasYesDefaultAndEveryWayOutButYesIsNo) {
   }
 }
 
+// A question whose Yes would lose data asks for No as its default: Enter answers No.
+TEST(MessageBox, SecondDefaultButtonMakesEnterAnswerNo) {
+  bool seen = false;
+  WhenBoxOpens([&](QMessageBox& box) {
+    seen = true;
+    EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+    PressKey(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(ApplicationMessageBox("書き込みますか？", "ファイル書き込み",
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
+            IDNO);
+  EXPECT_TRUE(seen);
+}
+
 TEST(MessageBox, SetUpGivesJapaneseButtonsAndFontStandIns) {
   velstora::SetUpApplication(*qApp);
   // The face the windows ask for resolves to its installed stand-in.
