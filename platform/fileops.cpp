@@ -41,6 +41,7 @@ constexpr std::size_t TempSuffixMax = 42;
 
 std::atomic<bool> g_named_only{false};
 std::atomic<bool> g_read_back{true};
+std::atomic<bool> g_no_exchange{false};
 
 // The result of close counts: some file systems report a failed write only here. The descriptor
 // is gone either way, EINTR included.
@@ -490,6 +491,10 @@ void SkipReadBack(bool on) {
   g_read_back = !on;
 }
 
+void ForceNoExchange(bool on) {
+  g_no_exchange = on;
+}
+
 bool CopyFile(const std::string& source, const std::string& target) {
   const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat src {};
@@ -598,6 +603,7 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
 }
 
 ExchangeResult ExchangeFiles(const std::string& first, const std::string& second) {
+  if (g_no_exchange) return ExchangeResult::Unsupported;
   if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0) {
     // The file system (or the kernel) has no exchange; EXDEV: not one file system.
     if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EXDEV)

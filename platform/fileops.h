@@ -77,5 +77,7 @@ bool RenameFile(const std::string& from, const std::string& to);
 // ones. The second leaves out the read back, to price it.
 void ForceNamedTemporaryFiles(bool on);
 void SkipReadBack(bool on);
+// Makes ExchangeFiles answer Unsupported, as a file system without the exchange does.
+void ForceNoExchange(bool on);
 
 }  // namespace velstora
