@@ -15,10 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "about/Aboutman.h"
+#include "core/messages.h"
 #include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/appsetup.h"
@@ -593,6 +595,7 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("読み込んだ後で変更されています"), std::string::npos);
     EXPECT_NE(boxes[0].Text.find(SavePath), std::string::npos);
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(ReadBytes(SavePath), onDisk);
     EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
 
@@ -602,6 +605,54 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
     EXPECT_EQ(Shown().back(), Q("データを書き換えました。"));
     EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), onDisk);  // what the other program wrote is kept
     EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+    Window.reset();
+  }
+}
+
+// No backup can be made: the write asks, in our own words, whether to write without one (No is
+// the default); No writes nothing, Yes writes and leaves the old backup's name alone.
+TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
+  struct Case {
+    const char* what;
+    std::function<void()> block;
+  };
+  const std::string bak = Dir / "KOUKAI2.BAK";
+  const std::vector<Case> cases{
+      {"a folder", [&] { std::filesystem::create_directory(bak); }},
+      {"a read-only file",
+       [&] {
+         WriteBytes(bak, {1, 2, 3});
+         std::filesystem::permissions(bak, std::filesystem::perms::owner_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(bak);
+    WriteBytes(SavePath, Original);
+    c.block();
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(4);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("1"));
+
+    velstora::testhooks::SetNextAnswer(IDNO);
+    Click(Window->Button3);
+    auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, velstora::SubstituteArg(velstora::NoBackUpQuestion, bak));
+    EXPECT_EQ(boxes[0].Caption, "ファイル書き込み");
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(ReadBytes(SavePath), Original);
+    EXPECT_TRUE(Window->HasUnwrittenEdits());
+
+    velstora::testhooks::SetNextAnswer(IDYES);
+    velstora::testhooks::SetNextAnswer(IDOK);
+    Click(Window->Button3);
+    EXPECT_EQ(Shown().back(), Q("データを書き換えました。"));
+    EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+    EXPECT_FALSE(Window->HasUnwrittenEdits());
+    std::filesystem::permissions(bak, std::filesystem::perms::owner_all);
     Window.reset();
   }
 }
