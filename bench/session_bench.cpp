@@ -5,42 +5,29 @@
 // At a real save's size (340 KiB) the write alone; at 64 MiB a read and a write each round. The
 // backup is left out on both sides (it is one more durable copy, priced in its own row).
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/benchfiles.h"
 #include "bench/ratioreporter.h"
 #include "core/savesession.h"
 
 namespace {
 
+using velstora::bench::ReadAll;
+using velstora::bench::ScratchFolder;
+using velstora::bench::WriteDurably;
+
 constexpr int64_t SaveSize = 340 << 10;
 constexpr int64_t LargeSize = 64 << 20;
 
-struct Folder {
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velstora-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
-Folder& Shared() {
-  static Folder folder;
-  return folder;
-}
-
 std::string MakeFile(int64_t size, const char* name) {
-  const std::string file = Shared().path + "/" + name;
+  const std::string file = ScratchFolder() + "/" + name;
   std::unique_ptr<char[]> bytes(new char[static_cast<std::size_t>(size)]);
   for (int64_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 >> 3);
   std::FILE* out = std::fopen(file.c_str(), "wb");
@@ -48,36 +35,6 @@ std::string MakeFile(int64_t size, const char* name) {
     std::abort();
   std::fclose(out);
   return file;
-}
-
-void Check(bool ok, benchmark::State& state) {
-  if (!ok) state.SkipWithError("plain file call failed");
-}
-
-void ReadAll(int fd, char* into, std::size_t size, benchmark::State& state) {
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::read(fd, into + done, size - done);
-    Check(n > 0, state);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void WriteDurably(const std::string& name, const char* bytes, std::size_t size,
-                  benchmark::State& state) {
-  const std::string temp = name + ".tmp";
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::write(out, bytes + done, size - done);
-    Check(n > 0, state);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  Check(::fsync(out) == 0 && ::close(out) == 0, state);
-  Check(::rename(temp.c_str(), name.c_str()) == 0, state);
-  const int dir = ::open(Shared().path.c_str(), O_RDONLY | O_DIRECTORY);
-  Check(::fsync(dir) == 0, state);
-  ::close(dir);
 }
 
 // state.range(0): the size; range(1): 1 when each round reads the file first.
@@ -106,7 +63,7 @@ void BM_Raw(benchmark::State& state) {
   const bool read = state.range(1) != 0;
   const bool copy = state.range(2) != 0;
   const std::string name = MakeFile(size, read ? "RAW-READ.DAT" : "RAW.DAT");
-  const std::string copy_name = Shared().path + "/RAW.BAK";
+  const std::string copy_name = ScratchFolder() + "/RAW.BAK";
   const auto bytes = static_cast<std::size_t>(size);
   std::unique_ptr<char[]> buffer(new char[bytes]);
   std::unique_ptr<char[]> old(new char[bytes]);
@@ -129,13 +86,13 @@ void BM_Raw(benchmark::State& state) {
 }
 
 // size, read first, with the backup.
-#define VELSTORA_CASES                                                                      \
-  ArgNames({"size", "read", "backup"})                                                      \
-      ->Args({SaveSize, 0, 0})                                                              \
-      ->Args({SaveSize, 0, 1})                                                              \
-      ->Args({LargeSize, 1, 0})                                                             \
-      ->Unit(benchmark::kMillisecond)                                                       \
-      ->UseRealTime()                                                                       \
+#define VELSTORA_CASES                 \
+  ArgNames({"size", "read", "backup"}) \
+      ->Args({SaveSize, 0, 0})         \
+      ->Args({SaveSize, 0, 1})         \
+      ->Args({LargeSize, 1, 0})        \
+      ->Unit(benchmark::kMillisecond)  \
+      ->UseRealTime()                  \
       ->MinTime(2.0)
 
 BENCHMARK(BM_Raw)->VELSTORA_CASES;
