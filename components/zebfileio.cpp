@@ -37,9 +37,11 @@ bool TZebFileDump::Save() {
     // this very name: a write that has to go into the file itself waits for a whole copy there,
     // and a write that went wrong names it when it holds the file as it was.
     TZebBackUpFile names;
-    FImage->SaveToFile(FileName, names.MakeBackUpName(FileName));
+    WrittenIdentity.reset();
+    FImage->SaveToFile(FileName, names.MakeBackUpName(FileName), &WrittenIdentity);
     return true;
   } catch (const Exception& e) {
+    WrittenIdentity.reset();
     ErrMsg = e.what();
     return false;
   }

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/fileidentity.h"
 
 class TMemoryStream;
 
@@ -20,6 +22,9 @@ class TZebFileDump : public TComponent {
   std::string FileName;  // used exactly as set
   int32_t Offset = 0;
   std::string ErrMsg;
+  // The file just after the last successful Save, looked at before it was read back (ContentHash
+  // left 0); nothing after a failed one.
+  std::optional<velstora::FileIdentity> WrittenIdentity;
 
   bool Load();
   bool Save();

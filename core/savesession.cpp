@@ -33,12 +33,10 @@ bool SameNode(const struct stat& st, const FileIdentity& id) {
   return st.st_dev == id.Device && st.st_ino == id.Inode;
 }
 
-// The same inode, size and time stamp: what can be told without reading the file.
+// The same status, or both gone.
 bool SameStat(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
   if (!a || !b) return a.has_value() == b.has_value();
-  return a->Device == b->Device && a->Inode == b->Inode && a->Size == b->Size &&
-         a->ModifiedSeconds == b->ModifiedSeconds &&
-         a->ModifiedNanoseconds == b->ModifiedNanoseconds;
+  return a->SameStatus(*b);
 }
 
 // bytes begin with all of part.
@@ -53,25 +51,31 @@ SaveSession::SaveSession(TZebFileDump& image, TZebBackUpFile& backup)
 
 Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
   const std::string previous = FImage.FileName;
-  // The file on both sides of the read, and the bytes read: all one, or what we hold may not be
-  // the file's.
-  const auto before = IdentifyFile(name);
+  // The file's status on both sides of the read: the same, and settled before it, so that no
+  // change can have come in between; else the file is read once more and must hash as the
+  // bytes we hold.
+  const auto before = StatFile(name);
   FImage.FileName = name;
   if (!FImage.Load()) {
     FImage.FileName = previous;
     return {Cause::CannotRead, FImage.ErrMsg};
   }
-  const auto after = StatFile(name);
-  const auto bytes = FImage.Contents();
   const auto refuse = [&](Cause why, const char* text) {
     // A refused file never takes the open save's place.
     FImage.RestoreBeforeLoad();
     FImage.FileName = previous;
     return Said(why, text, name);
   };
-  std::optional<FileIdentity> read = after;
-  if (read) read->ContentHash = HashBytes(bytes.data(), bytes.size());
-  if (!before || read != before) return refuse(Cause::ChangedWhileReading, ChangedWhileReadingText);
+  std::optional<FileIdentity> read = StatFile(name);
+  const auto bytes = FImage.Contents();
+  const bool whole = before && read && before->SameStatus(*read) &&
+                     read->Size == static_cast<std::int64_t>(bytes.size());
+  if (whole && !before->Settled) {
+    read->ContentHash = HashBytes(bytes.data(), bytes.size());
+    read->Settled = false;
+    if (IdentifyFile(name) != read) read.reset();
+  }
+  if (!whole || !read) return refuse(Cause::ChangedWhileReading, ChangedWhileReadingText);
   if (rule == SizeRule::Save && FImage.GetSize() < MinimumSaveSize)
     return refuse(Cause::TooShort, TooShortForSaveText);
 
@@ -135,8 +139,9 @@ Outcome SaveSession::Write(const WriteConsent& consent) {
   const auto lock = SaveLock::Take(FName, LockTimeout);
   if (!lock) return Said(Cause::Busy, BusyText, FName);
 
-  const auto now = IdentifyFile(FName);
-  if (now != FIdentity && !(consent.OverwriteChange && now == FSeenChange)) {
+  const bool unchanged = FIdentity && StillTheFile(FName, *FIdentity);
+  const auto now = unchanged ? FIdentity : IdentifyFile(FName);
+  if (!unchanged && !(consent.OverwriteChange && now == FSeenChange)) {
     FSeenChange = now;
     Outcome changed = Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
     changed.Question = SubstituteArg(ChangedSinceReadQuestion, FName);
@@ -158,17 +163,17 @@ Outcome SaveSession::Write(const WriteConsent& consent) {
 
   const bool saved = FImage.Save();
   const auto bytes = FImage.Contents();
-  const std::uint64_t hash = HashBytes(bytes.data(), bytes.size());
   if (!saved) {
     // A write whose arrival could not be confirmed may still have replaced the file: what is
     // there now is ours, not another program's, and must not be taken for a change.
     const auto there = IdentifyFile(FName);
-    if (there && there->ContentHash == hash) FIdentity = there;
+    if (there && there->ContentHash == HashBytes(bytes.data(), bytes.size())) FIdentity = there;
     return {Cause::WriteFailed, FImage.ErrMsg};
   }
-  // Read back before success was reported: the file holds the image.
-  std::optional<FileIdentity> written = StatFile(FName);
-  if (written) written->ContentHash = hash;
+  // The file as it was looked at before it was read back, which found the image in it: a later
+  // change shows in its status once that is settled, else in its hash.
+  std::optional<FileIdentity> written = FImage.WrittenIdentity;
+  if (written && !written->Settled) written->ContentHash = HashBytes(bytes.data(), bytes.size());
   RememberAsWritten(written);
   FSeenChange.reset();
   return {Cause::Done, WrittenText};
@@ -205,9 +210,9 @@ Outcome SaveSession::Restore() {
   SaveSession backupSession(backupImage, unused);
   const Outcome readable = backupSession.Open(backup);
   if (!readable.Ok()) return readable;
-  if (IdentifyFile(FName) != FIdentity)
+  if (!FIdentity || !StillTheFile(FName, *FIdentity))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
-  if (IdentifyFile(backup) != backupSession.FIdentity)
+  if (!backupSession.FIdentity || !StillTheFile(backup, *backupSession.FIdentity))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, backup);
   // Each takes the other's place, modes and all: a read-only one is refused before anything
   // moves, as a write over it would be.

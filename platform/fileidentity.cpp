@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,14 +15,18 @@
 namespace velstora {
 namespace {
 
-constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ull;
-constexpr std::uint64_t P2 = 0xC2B2AE3D27D4EB4Full;
-constexpr std::uint64_t P3 = 0x165667B19E3779F9ull;
-constexpr std::uint64_t P4 = 0x85EBCA77C2B2AE63ull;
-constexpr std::uint64_t P5 = 0x27D4EB2F165667C5ull;
+// The multiply-and-fold of two words (the high and low halves of their 128-bit product, folded):
+// one multiplication mixes 16 bytes, so that hashing keeps up with memory.
+constexpr std::uint64_t K0 = 0xa0761d6478bd642full;
+constexpr std::uint64_t K1 = 0xe7037ed1a0b428dbull;
+constexpr std::uint64_t K2 = 0x8ebc6af09c88c6e3ull;
+constexpr std::uint64_t K3 = 0x589965cc75374cc3ull;
 
-std::uint64_t Rotl(std::uint64_t x, int r) {
-  return (x << r) | (x >> (64 - r));
+__extension__ typedef unsigned __int128 Wide;  // g++ and MinGW's: the full product of two words
+
+std::uint64_t Fold(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
 std::uint64_t Load64(const unsigned char* p) {
@@ -31,19 +36,9 @@ std::uint64_t Load64(const unsigned char* p) {
   return v;
 }
 
-std::uint32_t Load32(const unsigned char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-
-std::uint64_t Round(std::uint64_t lane, std::uint64_t input) {
-  return Rotl(lane + input * P2, 31) * P1;
-}
-
-std::uint64_t Merge(std::uint64_t hash, std::uint64_t lane) {
-  return (hash ^ Round(0, lane)) * P1 + P4;
+// One lane takes 16 bytes into its state.
+std::uint64_t Mix(std::uint64_t lane, const unsigned char* p) {
+  return Fold(Load64(p) ^ K1, Load64(p + 8) ^ lane);
 }
 
 // Opens name as a regular file for reading, with its status; an invalid descriptor otherwise.
@@ -54,22 +49,41 @@ UniqueFd OpenRegular(const std::string& name, struct stat& st) {
   return file;
 }
 
-FileIdentity FromStat(const struct stat& st) {
+// The clock that stamps files, read before the file's status is: a change after the look gets a
+// time stamp from this tick on.
+struct timespec StampClock() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+bool Before(std::int64_t seconds, std::int64_t nanoseconds, const struct timespec& t) {
+  return seconds < t.tv_sec || (seconds == t.tv_sec && nanoseconds < t.tv_nsec);
+}
+
+FileIdentity FromStat(const struct stat& st, const struct timespec& looked) {
   FileIdentity id;
   id.Device = st.st_dev;
   id.Inode = st.st_ino;
   id.Size = st.st_size;
   id.ModifiedSeconds = st.st_mtim.tv_sec;
   id.ModifiedNanoseconds = st.st_mtim.tv_nsec;
+  id.ChangedSeconds = st.st_ctim.tv_sec;
+  id.ChangedNanoseconds = st.st_ctim.tv_nsec;
+  // A change time of whole seconds may come from a file system that keeps no more: then a later
+  // change within the same two seconds could get the very same stamp.
+  struct timespec settled = looked;
+  if (st.st_ctim.tv_nsec == 0) settled.tv_sec -= 2;
+  id.Settled = Before(id.ChangedSeconds, id.ChangedNanoseconds, settled);
   return id;
 }
 
 }  // namespace
 
-ContentHasher::ContentHasher() : FLanes{P1 + P2, P2, 0, 0 - P1} {}
+ContentHasher::ContentHasher() : FLanes{K0, K1, K2, K3} {}
 
 void ContentHasher::Stripe(const unsigned char* stripe) {
-  for (int i = 0; i < 4; ++i) FLanes[i] = Round(FLanes[i], Load64(stripe + 8 * i));
+  for (int i = 0; i < 4; ++i) FLanes[i] = Mix(FLanes[i], stripe + 16 * i);
 }
 
 void ContentHasher::Add(const void* data, std::size_t size) {
@@ -87,11 +101,11 @@ void ContentHasher::Add(const void* data, std::size_t size) {
   }
   // The four lanes side by side, so that the multiplications overlap.
   std::uint64_t a = FLanes[0], b = FLanes[1], c = FLanes[2], d = FLanes[3];
-  for (; size >= 32; p += 32, size -= 32) {
-    a = Round(a, Load64(p));
-    b = Round(b, Load64(p + 8));
-    c = Round(c, Load64(p + 16));
-    d = Round(d, Load64(p + 24));
+  for (; size >= sizeof FPending; p += sizeof FPending, size -= sizeof FPending) {
+    a = Mix(a, p);
+    b = Mix(b, p + 16);
+    c = Mix(c, p + 32);
+    d = Mix(d, p + 48);
   }
   FLanes[0] = a, FLanes[1] = b, FLanes[2] = c, FLanes[3] = d;
   std::memcpy(FPending, p, size);
@@ -99,29 +113,12 @@ void ContentHasher::Add(const void* data, std::size_t size) {
 }
 
 std::uint64_t ContentHasher::Value() const {
-  std::uint64_t hash;
-  if (FTotal >= 32) {
-    hash = Rotl(FLanes[0], 1) + Rotl(FLanes[1], 7) + Rotl(FLanes[2], 12) + Rotl(FLanes[3], 18);
-    for (const std::uint64_t lane : FLanes) hash = Merge(hash, lane);
-  } else {
-    hash = P5;
-  }
-  hash += FTotal;
-  const unsigned char* p = FPending;
-  std::size_t left = FPendingSize;
-  for (; left >= 8; p += 8, left -= 8) hash = Rotl(hash ^ Round(0, Load64(p)), 27) * P1 + P4;
-  if (left >= 4) {
-    hash = Rotl(hash ^ (std::uint64_t{Load32(p)} * P1), 23) * P2 + P3;
-    p += 4;
-    left -= 4;
-  }
-  for (; left > 0; ++p, --left) hash = Rotl(hash ^ (*p * P5), 11) * P1;
-  hash ^= hash >> 33;
-  hash *= P2;
-  hash ^= hash >> 29;
-  hash *= P3;
-  hash ^= hash >> 32;
-  return hash;
+  // What is left, padded with zeros, then the length: a shorter input never equals a longer one.
+  unsigned char last[sizeof FPending] = {};
+  std::memcpy(last, FPending, FPendingSize);
+  std::uint64_t hash = Fold(FLanes[0] ^ K2, FLanes[1] ^ K3) ^ Fold(FLanes[2] ^ K1, FLanes[3] ^ K0);
+  for (std::size_t at = 0; at < FPendingSize; at += 16) hash = Mix(hash, last + at);
+  return Fold(hash ^ K1, FTotal ^ K0);
 }
 
 std::uint64_t HashBytes(const void* data, std::size_t size) {
@@ -130,7 +127,15 @@ std::uint64_t HashBytes(const void* data, std::size_t size) {
   return hasher.Value();
 }
 
+bool FileIdentity::SameStatus(const FileIdentity& other) const {
+  return Device == other.Device && Inode == other.Inode && Size == other.Size &&
+         ModifiedSeconds == other.ModifiedSeconds &&
+         ModifiedNanoseconds == other.ModifiedNanoseconds &&
+         ChangedSeconds == other.ChangedSeconds && ChangedNanoseconds == other.ChangedNanoseconds;
+}
+
 std::optional<FileIdentity> IdentifyFile(const std::string& name) {
+  const struct timespec looked = StampClock();
   struct stat st {};
   const UniqueFd file = OpenRegular(name, st);
   if (!file.Valid()) return std::nullopt;
@@ -149,16 +154,32 @@ std::optional<FileIdentity> IdentifyFile(const std::string& name) {
     total += got;
   }
 
-  FileIdentity id = FromStat(st);
+  FileIdentity id = FromStat(st, looked);
   id.Size = total;
   id.ContentHash = hasher.Value();
   return id;
 }
 
 std::optional<FileIdentity> StatFile(const std::string& name) {
+  const struct timespec looked = StampClock();
   struct stat st {};
   if (!OpenRegular(name, st).Valid()) return std::nullopt;
-  return FromStat(st);
+  return FromStat(st, looked);
+}
+
+std::optional<FileIdentity> StatOpenFile(int fd) {
+  const struct timespec looked = StampClock();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FromStat(st, looked);
+}
+
+bool StillTheFile(const std::string& name, const FileIdentity& then) {
+  if (then.Settled) {
+    const auto now = StatFile(name);
+    return now && now->SameStatus(then);
+  }
+  return IdentifyFile(name) == then;
 }
 
 }  // namespace velstora

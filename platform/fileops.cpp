@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,11 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/fd.h"
+#include "platform/fileidentity.h"
 
 namespace velstora {
 namespace {
@@ -426,14 +429,42 @@ std::string NotWrittenText(const std::string& name, const std::string& holding_b
   return text;
 }
 
-// What was written is read back through a descriptor of its own before success is reported.
-// old: the file as it was (its old inode), to tell whether backup still holds it; -1 for none.
+// A file's status tells a later change only once the clock has moved on from the file's change
+// time. For a file large enough that reading it whole is slow, waiting for that tick (a few
+// milliseconds) before it is read back costs less than the full read that a later check would
+// need otherwise: a change before the read back shows in it, a change after in the status.
+constexpr std::size_t SettleSize = std::size_t{4} << 20;
+
+void SettleBeforeReadBack(std::optional<FileIdentity>* written, std::size_t size) {
+  if (written == nullptr || !*written || (*written)->Settled || size < SettleSize || !g_read_back)
+    return;
+  const FileIdentity& id = **written;
+  if (id.ChangedNanoseconds == 0) return;  // maybe whole seconds: too long to wait for
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (id.ChangedSeconds < now.tv_sec ||
+        (id.ChangedSeconds == now.tv_sec && id.ChangedNanoseconds < now.tv_nsec)) {
+      (*written)->Settled = true;
+      return;
+    }
+    const struct timespec pause = {0, 500000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// What was written is read back through a descriptor of its own before success is reported;
+// written, when asked for, is what the file is before it is read back. old: the file as it was
+// (its old inode), to tell whether backup still holds it; -1 for none.
 void CheckWritten(const std::string& name, const Place& place, const void* data, std::size_t size,
-                  const std::string& backup, int old) {
-  if (!g_read_back) return;
+                  const std::string& backup, int old, std::optional<FileIdentity>* written) {
   const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fresh.Valid() && Holds(fresh.Get(), data, size)) return;
+  if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
+  SettleBeforeReadBack(written, size);
+  if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
+  if (written != nullptr) written->reset();
   throw EWriteError(NotWrittenText(name, BackUpHolds(backup, old, false) ? backup : ""));
 }
 
@@ -441,22 +472,24 @@ void CheckWritten(const std::string& name, const Place& place, const void* data,
 // or an ACL: we may not give a file to him), so the bytes go into the file itself. That is not
 // atomic: it is done only once a whole copy of the current content is on disk as the backup.
 void WriteInPlace(const std::string& name, const Place& place, const struct stat& old,
-                  const void* data, std::size_t size, const std::string& backup) {
+                  const void* data, std::size_t size, const std::string& backup,
+                  std::optional<FileIdentity>* written) {
   const UniqueFd file(::openat(place.Dir.Get(), place.Base.c_str(),
                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
   if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !SameFile(st, old) ||
       !BackUpHolds(backup, file.Get()))
     throw EFCreateError(CreateErrorText(name));
-  bool written = ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAll(file.Get(), data, size);
-  while (written && ::ftruncate(file.Get(), static_cast<off_t>(size)) != 0)
-    written = errno == EINTR;
-  if (!written || !Sync(file.Get())) throw EWriteError(NotWrittenText(name, backup));
-  if (!g_read_back) return;
+  bool done = ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAll(file.Get(), data, size);
+  while (done && ::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) done = errno == EINTR;
+  if (!done || !Sync(file.Get())) throw EWriteError(NotWrittenText(name, backup));
   const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fresh.Valid() || !Holds(fresh.Get(), data, size))
-    throw EWriteError(NotWrittenText(name, backup));
+  if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
+  SettleBeforeReadBack(written, size);
+  if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
+  if (written != nullptr) written->reset();
+  throw EWriteError(NotWrittenText(name, backup));
 }
 
 // Opens the file about to be replaced, for what it carries besides its bytes; a file we may
@@ -547,7 +580,7 @@ bool DeleteFile(const std::string& name) {
 }
 
 void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
-                       const std::string& backup) {
+                       const std::string& backup, std::optional<FileIdentity>* written) {
   const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
   if (name.empty()) throw cannot_create();
 
@@ -594,12 +627,12 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
       case Published::Unconfirmed:
         throw EWriteError(SubstituteArg(UnconfirmedText, name));
       case Published::Done:
-        CheckWritten(name, place, data, size, backup, old.Get());
+        CheckWritten(name, place, data, size, backup, old.Get(), written);
         return;
     }
   }
   if (!in_place) throw cannot_create();
-  WriteInPlace(name, place, st, data, size, backup);
+  WriteInPlace(name, place, st, data, size, backup, written);
 }
 
 ExchangeResult ExchangeFiles(const std::string& first, const std::string& second) {

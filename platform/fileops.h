@@ -3,7 +3,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "platform/fileidentity.h"
 
 namespace velstora {
 
@@ -48,8 +51,13 @@ bool DeleteFile(const std::string& name);
 // or the read back differed), naming backup only when it holds the file as it was just before
 // this write. The temporary file never stays. Names up to the system's limits work: the
 // temporary name is cut to fit beside the file.
+//
+// written, when given, receives the file's identity as it was looked at just before it was read
+// back (ContentHash left 0): any change after that look was either caught by the read back or
+// shows in the file's status, once that is settled.
 void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
-                       const std::string& backup = {});
+                       const std::string& backup = {},
+                       std::optional<FileIdentity>* written = nullptr);
 
 enum class ExchangeResult {
   Exchanged,    // each name now stands for the other's file, and that is on disk

@@ -82,8 +82,9 @@ void TMemoryStream::RestoreBeforeLoad() {
   FHasPrevious = false;
 }
 
-void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup) const {
-  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup);
+void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup,
+                               std::optional<velstora::FileIdentity>* written) const {
+  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup, written);
 }
 
 int64_t TMemoryStream::Seek(int64_t position) {

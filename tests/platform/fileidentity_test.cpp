@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/tempdir.h"
@@ -46,6 +47,36 @@ TEST(FileIdentity, ChangesWhenTheFileOrTheNameChanges) {
   ASSERT_TRUE(swapped.has_value());
   EXPECT_EQ(swapped->ContentHash, rewritten->ContentHash);
   EXPECT_NE(swapped->Inode, rewritten->Inode);
+}
+
+// Once its time stamps have settled, the file's status tells a change (even one that puts the
+// modification time back: the change time cannot be put back); before that, its bytes do.
+TEST(FileIdentity, ASettledIdentityTellsAChangeByItsStatus) {
+  velstora::testing::TempDir dir;
+  const std::string name = (dir / "KOUKAI2.DAT");
+  Write(name, "abcdef");
+  std::optional<velstora::FileIdentity> then;
+  for (int i = 0; i < 3000 && !(then && then->Settled); ++i) {
+    then = velstora::IdentifyFile(name);
+    if (!then->Settled) ::usleep(1000);
+  }
+  ASSERT_TRUE(then && then->Settled);
+  EXPECT_TRUE(velstora::StillTheFile(name, *then));
+
+  // The hash is not even looked at then; unsettled, it decides.
+  velstora::FileIdentity wrong_hash = *then;
+  wrong_hash.ContentHash ^= 1;
+  EXPECT_TRUE(velstora::StillTheFile(name, wrong_hash));
+  wrong_hash.Settled = false;
+  EXPECT_FALSE(velstora::StillTheFile(name, wrong_hash));
+
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  Write(name, "abcdeX");
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  EXPECT_FALSE(velstora::StillTheFile(name, *then));
+  EXPECT_FALSE(velstora::StatFile(name)->SameStatus(*then));
 }
 
 TEST(FileIdentity, NoIdentityForWhatIsNotARegularFile) {
