@@ -144,11 +144,12 @@ int main(int argc, char** argv) {
       {"size:67108864/read:1/backup:0", "64 MiB read and write", 1.30},
   };
   for (const Row& row : rows) {
-    const auto it =
-        reporter.counters.find(std::string("BM_SideBySide/") + row.args + "/min_time:3.000/real_time");
+    const auto it = reporter.counters.find(std::string("BM_SideBySide/") + row.args +
+                                           "/min_time:3.000/real_time");
     if (it == reporter.counters.end()) continue;
     std::printf("%s, session / raw calls: %.3f (%.3f ms / %.3f ms)", row.what,
-                static_cast<double>(it->second["ratio"]), static_cast<double>(it->second["session_ms"]),
+                static_cast<double>(it->second["ratio"]),
+                static_cast<double>(it->second["session_ms"]),
                 static_cast<double>(it->second["raw_ms"]));
     if (row.goal > 0) std::printf(" (goal: at most %.2f)", row.goal);
     std::printf("\n");

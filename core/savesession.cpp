@@ -1,8 +1,5 @@
 #include "core/savesession.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -19,24 +16,14 @@ Outcome Said(Cause why, const char* text, const std::string& value) {
   return {why, SubstituteArg(text, value)};
 }
 
-// A name's own node, a link not followed; false when nothing has the name.
-bool StatNode(const std::string& name, struct stat& st) {
-  return ::lstat(name.c_str(), &st) == 0;
-}
-
-bool Writable(const std::string& name, const struct stat& st) {
-  // Mode bits as well as access(): root passes access() on a file without any write bit.
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(name.c_str(), W_OK) == 0;
-}
-
-bool SameNode(const struct stat& st, const FileIdentity& id) {
-  return st.st_dev == id.Device && st.st_ino == id.Inode;
-}
-
 // The same status, or both gone.
 bool SameStat(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
   if (!a || !b) return a.has_value() == b.has_value();
   return a->SameStatus(*b);
+}
+
+bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 // bytes begin with all of part.
@@ -192,17 +179,17 @@ Outcome SaveSession::Restore() {
     const auto ended = RecoverThirdName(backup, third, note);
     if (ended) return *ended;
   }
-  struct stat file {
-  }, copy{};
-  if (!StatNode(FName, file)) return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+  using Kind = NameStatus::Kind;
+  const auto file = LookAtName(FName);
+  if (!file) return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
   // The two names only change places: a link at either would be moved, not followed, and the
   // save would then lead wherever the link does.
-  if (S_ISLNK(file.st_mode)) return Said(Cause::Refused, LinkRefusedText, FName);
-  if (!StatNode(backup, copy)) return Said(Cause::NoBackUpFile, NoBackUpFileText, backup);
-  if (S_ISLNK(copy.st_mode)) return Said(Cause::Refused, LinkRefusedText, backup);
-  if (!S_ISREG(copy.st_mode)) return Said(Cause::Refused, NotAFileText, backup);
-  if (file.st_dev == copy.st_dev && file.st_ino == copy.st_ino)
-    return Said(Cause::BackUpIsTheFile, SameAsBackUpText, FName);
+  if (file->What == Kind::Link) return Said(Cause::Refused, LinkRefusedText, FName);
+  const auto copy = LookAtName(backup);
+  if (!copy) return Said(Cause::NoBackUpFile, NoBackUpFileText, backup);
+  if (copy->What == Kind::Link) return Said(Cause::Refused, LinkRefusedText, backup);
+  if (copy->What != Kind::File) return Said(Cause::Refused, NotAFileText, backup);
+  if (file->SameNode(*copy)) return Said(Cause::BackUpIsTheFile, SameAsBackUpText, FName);
 
   // The backup must be a save, read as the file was, so that it can be told unchanged.
   TZebFileDump backupImage;
@@ -216,8 +203,8 @@ Outcome SaveSession::Restore() {
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, backup);
   // Each takes the other's place, modes and all: a read-only one is refused before anything
   // moves, as a write over it would be.
-  for (const auto& [name, st] : {std::pair{FName, file}, std::pair{backup, copy}})
-    if (!Writable(name, st)) return Said(Cause::Refused, ReadOnlyText, name);
+  for (const auto& [name, status] : {std::pair{FName, *file}, std::pair{backup, *copy}})
+    if (!status.Writable) return Said(Cause::Refused, ReadOnlyText, name);
 
   Outcome done = Said(Cause::Done, RestoredText, FName);
   const ExchangeResult exchanged = ExchangeFiles(FName, backup);
@@ -226,11 +213,10 @@ Outcome SaveSession::Restore() {
     case ExchangeResult::Unconfirmed: {
       // Another program may have put something else at a name between our look and the
       // exchange: then the exchange is undone, which leaves everything as it was.
-      struct stat now_file {
-      }, now_copy{};
-      const bool as_expected = StatNode(FName, now_file) && StatNode(backup, now_copy) &&
-                               SameNode(now_file, *backupSession.FIdentity) &&
-                               SameNode(now_copy, *FIdentity);
+      const auto now_file = LookAtName(FName), now_copy = LookAtName(backup);
+      const bool as_expected = now_file && now_copy &&
+                               now_file->SameNode(*backupSession.FIdentity) &&
+                               now_copy->SameNode(*FIdentity);
       if (!as_expected) {
         ExchangeFiles(FName, backup);
         return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
@@ -240,7 +226,7 @@ Outcome SaveSession::Restore() {
       break;
     }
     case ExchangeResult::Unsupported:
-      done = ExchangeWithThirdName(backup, third, file.st_mode);
+      done = ExchangeWithThirdName(backup, third, file->Permissions);
       break;
     case ExchangeResult::Failed:
       return Said(Cause::WriteFailed, ExchangeFailedText, FName);
@@ -253,10 +239,11 @@ Outcome SaveSession::Restore() {
 
 std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
                                                      const std::string& third, std::string& note) {
-  struct stat st {};
-  if (!StatNode(third, st)) return std::nullopt;
-  if (S_ISLNK(st.st_mode)) return Said(Cause::Refused, LinkRefusedText, third);
-  if (!S_ISREG(st.st_mode)) return Said(Cause::Refused, NotAFileText, third);
+  const auto left_status = LookAtName(third);
+  if (!left_status) return std::nullopt;
+  if (left_status->What == NameStatus::Kind::Link)
+    return Said(Cause::Refused, LinkRefusedText, third);
+  if (left_status->What != NameStatus::Kind::File) return Said(Cause::Refused, NotAFileText, third);
   if (!NameExists(backup)) {
     // The backup already took the file's place, and the file's old content waits under the
     // third name, whole and on disk: it becomes the backup, as the killed restore would have done.
@@ -271,9 +258,8 @@ std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
   TZebFileDump backupImage;
   backupImage.FileName = backup;
   const bool known =
-      left.Load() &&
-      (StartsWith(FImage.Contents(), left.Contents()) ||
-       (backupImage.Load() && std::ranges::equal(backupImage.Contents(), left.Contents())));
+      left.Load() && (StartsWith(FImage.Contents(), left.Contents()) ||
+                      (backupImage.Load() && SameBytes(backupImage.Contents(), left.Contents())));
   if (!known) return Said(Cause::Refused, SwapUnknownText, third);
   if (!DeleteFile(third)) return Said(Cause::WriteFailed, SwapNotRemovedText, third);
   note = SubstituteArg(SwapRemovedText, third);
@@ -281,14 +267,14 @@ std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
 }
 
 Outcome SaveSession::ExchangeWithThirdName(const std::string& backup, const std::string& third,
-                                           mode_t mode) {
+                                           unsigned permissions) {
   // No exchange on this file system: the file's content goes first, durably, under a third name
   // made afresh (never a link followed, never an older file reused); then two renames, each
   // atomic. At every moment each content is whole under some name, and the next restore can
   // tell from the names which step was reached.
   const auto bytes = FImage.Contents();
   try {
-    CreateNewFile(third, bytes.data(), bytes.size(), mode);
+    CreateNewFile(third, bytes.data(), bytes.size(), permissions);
   } catch (const Exception& e) {
     return {Cause::WriteFailed, e.what()};
   }

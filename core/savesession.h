@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -85,7 +83,8 @@ class SaveSession {
   // ends with it, else nothing (note says what was taken away).
   std::optional<Outcome> RecoverThirdName(const std::string& backup, const std::string& third,
                                           std::string& note);
-  Outcome ExchangeWithThirdName(const std::string& backup, const std::string& third, mode_t mode);
+  Outcome ExchangeWithThirdName(const std::string& backup, const std::string& third,
+                                unsigned permissions);
 
   TZebFileDump& FImage;
   TZebBackUpFile& FBackUp;

@@ -575,6 +575,20 @@ bool NameExists(const std::string& name) {
   return !name.empty() && ::lstat(name.c_str(), &st) == 0;
 }
 
+std::optional<NameStatus> LookAtName(const std::string& name) {
+  struct stat st {};
+  if (name.empty() || ::lstat(name.c_str(), &st) != 0) return std::nullopt;
+  NameStatus status;
+  status.What = S_ISREG(st.st_mode)   ? NameStatus::Kind::File
+                : S_ISLNK(st.st_mode) ? NameStatus::Kind::Link
+                                      : NameStatus::Kind::Other;
+  status.Device = st.st_dev;
+  status.Inode = st.st_ino;
+  status.Permissions = st.st_mode & 07777;
+  status.Writable = HasWriteBit(st.st_mode) && ::access(name.c_str(), W_OK) == 0;
+  return status;
+}
+
 bool DeleteFile(const std::string& name) {
   return ::unlink(name.c_str()) == 0;
 }

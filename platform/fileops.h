@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,6 +25,24 @@ bool CopyFile(const std::string& source, const std::string& target);
 
 // True when something (a file, a folder, a link, even a dangling one) has exactly this name.
 bool NameExists(const std::string& name);
+
+// What a name itself stands for, a link not followed.
+struct NameStatus {
+  enum class Kind { File, Link, Other } What = Kind::Other;
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  unsigned Permissions = 0;  // the mode's permission bits
+  // A file with a write bit that the process may write: a file without any write bit counts as
+  // read-only even for root.
+  bool Writable = false;
+
+  bool SameNode(const FileIdentity& id) const { return Device == id.Device && Inode == id.Inode; }
+  bool SameNode(const NameStatus& other) const {
+    return Device == other.Device && Inode == other.Inode;
+  }
+};
+// nullopt when nothing has the name.
+std::optional<NameStatus> LookAtName(const std::string& name);
 
 // Removes the file; false when it could not be removed.
 bool DeleteFile(const std::string& name);
@@ -71,10 +88,11 @@ enum class ExchangeResult {
 ExchangeResult ExchangeFiles(const std::string& first, const std::string& second);
 
 // Creates name, which must not exist (a link there counts as existing and is never followed),
-// with size bytes of data and exactly mode's permission bits, and makes it durable. Throws
+// with size bytes of data and exactly those permission bits, and makes it durable. Throws
 // EFCreateError when it cannot be created, EWriteError (the file taken away again) when it
 // cannot be written.
-void CreateNewFile(const std::string& name, const void* data, std::size_t size, mode_t mode);
+void CreateNewFile(const std::string& name, const void* data, std::size_t size,
+                   unsigned permissions);
 
 // Renames from over to (a link at to is replaced, not followed) and makes that durable; false
 // when the rename failed (nothing changed) or could not be made durable.
