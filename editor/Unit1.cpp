@@ -11,7 +11,6 @@
 
 #include <array>
 #include <filesystem>
-#include <vector>
 
 #include "about/Aboutman.h"
 #include "core/charsheet.h"
@@ -33,11 +32,8 @@
 #include "widgets/updown.h"
 
 using velstora::CharacterCaptions;
-using velstora::CharacterCount;
 using velstora::FieldCount;
-using velstora::RecordBase;
 using velstora::RestoreLastFolder;
-using velstora::SheetField;
 using velstora::SheetFields;
 using velstora::SheetTexts;
 using velstora::SlotCount;
