@@ -105,13 +105,13 @@ std::string SaveSession::BackUpName() {
 SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool wanted) {
   // Before the save is touched: every durable copy of the file as it is now is made here.
   KeptCopy kept;
+  if (!wanted) return kept;
   kept.Name = FBackUp.MakeBackUpName(FName);
   if (!NameExists(FName)) {
     kept.Durable = true;  // no file: nothing of it can be lost
     kept.Name.clear();
     return kept;
   }
-  if (!wanted) return kept;
   // Exactly the file written: its name as it is, blanks and all, and a backup name derived
   // afresh from it.
   FBackUp.OrgFileName = FName;

@@ -163,7 +163,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& name) {
 std::optional<FileIdentity> StatFile(const std::string& name) {
   const struct timespec looked = StampClock();
   struct stat st {};
-  if (!OpenRegular(name, st).Valid()) return std::nullopt;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return FromStat(st, looked);
 }
 

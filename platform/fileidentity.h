@@ -35,8 +35,8 @@ struct FileIdentity {
 // opened and read as a regular file.
 std::optional<FileIdentity> IdentifyFile(const std::string& name);
 
-// The identity of the file the name leads to, without reading it: ContentHash is left 0 for the
-// caller to fill from bytes it holds. nullopt as IdentifyFile.
+// The identity of the file the name leads to, without opening it: ContentHash is left 0 for the
+// caller to fill from bytes it holds. nullopt when it is no regular file.
 std::optional<FileIdentity> StatFile(const std::string& name);
 
 // The identity of an open file, as StatFile; nullopt when fd is no regular file.

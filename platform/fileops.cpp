@@ -189,23 +189,25 @@ std::string TempPrefix(const std::string& base) {
 // next write beside it takes it away. Only files of a process that is gone are touched.
 void RemoveStaleTemps(const Place& place) {
   if (!place.Readable) return;
-  const int listed = ::openat(place.Dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
-  if (!dir) {
-    ::close(listed);
-    return;
-  }
+  // Listed through the folder's own descriptor: its position plays no part in the *at calls.
+  if (::lseek(place.Dir.Get(), 0, SEEK_SET) != 0) return;
   const std::string prefix = TempPrefix(place.Base);
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view entry_name = entry->d_name;
-    if (!entry_name.starts_with(prefix)) continue;
-    const std::string rest(entry_name.substr(prefix.size()));
-    char* end = nullptr;
-    const long pid = std::strtol(rest.c_str(), &end, 10);
-    if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(place.Dir.Get(), entry->d_name, 0);
+  alignas(8) char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::getdents64(place.Dir.Get(), buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view entry_name = entry->d_name;
+      if (!entry_name.starts_with(prefix)) continue;
+      const std::string rest(entry_name.substr(prefix.size()));
+      char* end = nullptr;
+      const long pid = std::strtol(rest.c_str(), &end, 10);
+      if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+      ::unlinkat(place.Dir.Get(), entry->d_name, 0);
+    }
   }
 }
 
@@ -298,6 +300,7 @@ bool ListAttributes(int fd, std::vector<std::string>& names) {
   for (;;) {
     ssize_t n = ::flistxattr(fd, nullptr, 0);
     if (n < 0) return errno == ENOTSUP;
+    if (n == 0) return true;
     buffer.resize(static_cast<std::size_t>(n));
     n = ::flistxattr(fd, buffer.data(), buffer.size());
     if (n >= 0) {
@@ -429,6 +432,28 @@ std::string NotWrittenText(const std::string& name, const std::string& holding_b
   return text;
 }
 
+// The new content's modification time, read from the clock itself rather than from its tick,
+// which is all the kernel stamps changes with: no later change of the content can then give the
+// file this very time again, however soon it comes. nullopt when it could not be set.
+std::optional<struct timespec> StampContent(int fd) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+  if (::clock_gettime(CLOCK_REALTIME, &times[1]) != 0) return std::nullopt;
+  // Never whole seconds, which a file system that keeps no more would keep as well.
+  if (times[1].tv_nsec == 0) times[1].tv_nsec = 1;
+  if (::futimens(fd, times) != 0) return std::nullopt;
+  return times[1];
+}
+
+// The status of what was written tells any later change of its content when the file kept the
+// stamp to the nanosecond.
+void MarkStamped(std::optional<FileIdentity>* written,
+                 const std::optional<struct timespec>& stamp) {
+  if (written == nullptr || !*written || !stamp) return;
+  if ((*written)->ModifiedSeconds == stamp->tv_sec &&
+      (*written)->ModifiedNanoseconds == stamp->tv_nsec)
+    (*written)->Settled = true;
+}
+
 // A file's status tells a later change only once the clock has moved on from the file's change
 // time. For a file large enough that reading it whole is slow, waiting for that tick (a few
 // milliseconds) before it is read back costs less than the full read that a later check would
@@ -458,10 +483,12 @@ void SettleBeforeReadBack(std::optional<FileIdentity>* written, std::size_t size
 // written, when asked for, is what the file is before it is read back. old: the file as it was
 // (its old inode), to tell whether backup still holds it; -1 for none.
 void CheckWritten(const std::string& name, const Place& place, const void* data, std::size_t size,
-                  const std::string& backup, int old, std::optional<FileIdentity>* written) {
+                  const std::string& backup, int old, std::optional<FileIdentity>* written,
+                  const std::optional<struct timespec>& stamp) {
   const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
+  MarkStamped(written, stamp);
   SettleBeforeReadBack(written, size);
   if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
   if (written != nullptr) written->reset();
@@ -482,10 +509,12 @@ void WriteInPlace(const std::string& name, const Place& place, const struct stat
     throw EFCreateError(CreateErrorText(name));
   bool done = ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAll(file.Get(), data, size);
   while (done && ::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) done = errno == EINTR;
+  const auto stamp = done ? StampContent(file.Get()) : std::nullopt;
   if (!done || !Sync(file.Get())) throw EWriteError(NotWrittenText(name, backup));
   const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
+  MarkStamped(written, stamp);
   SettleBeforeReadBack(written, size);
   if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
   if (written != nullptr) written->reset();
@@ -632,7 +661,9 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
       in_place = true;
       break;
     }
-    if (!WriteAll(temp.Fd.Get(), data, size) || !Sync(temp.Fd.Get())) throw EWriteError(WriteError);
+    if (!WriteAll(temp.Fd.Get(), data, size)) throw EWriteError(WriteError);
+    const auto stamp = StampContent(temp.Fd.Get());
+    if (!Sync(temp.Fd.Get())) throw EWriteError(WriteError);
     switch (Publish(temp, place)) {
       case Published::NoName:
         continue;  // written once more, under a name
@@ -641,7 +672,7 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
       case Published::Unconfirmed:
         throw EWriteError(SubstituteArg(UnconfirmedText, name));
       case Published::Done:
-        CheckWritten(name, place, data, size, backup, old.Get(), written);
+        CheckWritten(name, place, data, size, backup, old.Get(), written, stamp);
         return;
     }
   }

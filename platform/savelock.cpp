@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
@@ -12,10 +13,15 @@
 namespace velstora {
 namespace {
 
-// The folder the file lies in, links followed, so that every name of one file locks one folder.
+// The folder the file lies in, a link followed, so that every name of one file locks one folder
+// (a folder reached by other paths is still the one folder, and flock holds on the folder itself).
 std::string FolderOfFile(const std::string& name) {
-  const std::unique_ptr<char, decltype(&::free)> real(::realpath(name.c_str(), nullptr), ::free);
-  const std::string path = real ? std::string(real.get()) : name;
+  struct stat st {};
+  std::string path = name;
+  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const std::unique_ptr<char, decltype(&::free)> real(::realpath(name.c_str(), nullptr), ::free);
+    if (real) path = real.get();
+  }
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
