@@ -54,10 +54,12 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
     const ssize_t got = ::read(file.Get(), block.get() + done, want);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      // An error, or the file shrank under us. The block stays for the next load.
+      // An error, or the file shrank under us. The block stays for the next load; whatever it
+      // held before is gone.
       FSpare = std::move(block);
       FSpareCapacity = capacity;
       FSpareSize = 0;
+      FHasPrevious = false;
       throw EReadError(ReadError);
     }
     done += got;
