@@ -21,7 +21,7 @@ about_seconds=20
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
 cmake --build build --target velstora barewindow firstwindow aboutframe_bench \
-  recordswitch_bench fileio_bench history_bench
+  recordswitch_bench fileio_bench history_bench session_bench
 bin=$root/build
 velstora=$bin/velstora
 
@@ -78,6 +78,31 @@ gen_ratio=$(ratio "$with_gen" "$without_gen")
 row "340 KiB write (velstora-cli set): with its generation / without" \
   "$gen_ratio ($(printf '%.2f' "$with_gen") ms / $(printf '%.2f' "$without_gen") ms)" "≤ 1.5" \
   "$(meets "$gen_ratio" '<=' 1.5)"
+# A whole write through the save session against the raw calls with the same durability, side by
+# side in each round; the ratio of each repetition's totals, and its median.
+say "Save session against raw calls, 340 KiB and 64 MiB ($runs repetitions)..."
+run_bench "$bin/bench/session_bench" "$work/session.csv"
+counter_median() { # csv name column
+  awk -F, -v name="$2" -v column="$3" '
+    /^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
+    { n = $1; gsub(/"/, "", n) }
+    n ~ ("^BM_SideBySide/" name "/") && n ~ /_median$/ { print $col[column]; found = 1 }
+    END { exit !found }' "$1"
+}
+session_row() { # args what goal
+  local r s w
+  r=$(printf '%.3f' "$(counter_median "$work/session.csv" "$1" ratio)")
+  s=$(printf '%.2f' "$(counter_median "$work/session.csv" "$1" session_ms)")
+  w=$(printf '%.2f' "$(counter_median "$work/session.csv" "$1" raw_ms)")
+  if [ "$3" = "—" ]; then
+    row "$2" "$r ($s ms / $w ms)" "—" "the backup is one more durable copy on both sides"
+  else
+    row "$2" "$r ($s ms / $w ms)" "≤ $3" "$(meets "$r" '<=' "$3")"
+  fi
+}
+session_row "size:348160/read:0/backup:0" "340 KiB write through the session (lock, check, replace, read back) / raw calls" 1.10
+session_row "size:348160/read:0/backup:1" "340 KiB write with its backup / raw calls with a copy first" "—"
+session_row "size:67108864/read:1/backup:0" "64 MiB read and write through the session / raw calls" 1.30
 
 say "Record switch ($runs repetitions)..."
 run_bench "$bin/bench/recordswitch_bench" "$work/switch.csv"

@@ -24,7 +24,8 @@ bool IsHelp(std::string_view word) {
 
 // An option some command takes.
 bool IsOption(std::string_view option) {
-  return option == "--slot" || option == "--character" || option == "--json";
+  return option == "--slot" || option == "--character" || option == "--json" ||
+         option == "--no-backup";
 }
 
 // Which options each command takes.
@@ -33,6 +34,7 @@ bool Takes(CommandKind kind, std::string_view option) {
   if (option == "--slot" || option == "--character") return record;
   if (option == "--json")
     return kind == CommandKind::Show || kind == CommandKind::Diff || kind == CommandKind::History;
+  if (option == "--no-backup") return kind == CommandKind::Set;
   return false;
 }
 
@@ -103,10 +105,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string option = word.substr(0, eq);
     if (!IsOption(option)) throw UsageError(SubstituteArg(UnknownOptionText, option));
     if (!Takes(line.Kind, option)) throw UsageError(SubstituteArg(OptionNotForCommandText, option));
-    if (option == "--json") {
+    if (option == "--json" || option == "--no-backup") {
+      bool& flag = option == "--json" ? line.Json : line.NoBackUp;
       if (eq != std::string::npos) throw UsageError(SubstituteArg(UnknownOptionText, word));
-      if (line.Json) throw UsageError(SubstituteArg(OptionTwiceText, option));
-      line.Json = true;
+      if (flag) throw UsageError(SubstituteArg(OptionTwiceText, option));
+      flag = true;
       continue;
     }
     std::string value;

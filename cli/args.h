@@ -24,6 +24,7 @@ struct CommandLine {
   std::optional<std::string> Slot;
   std::optional<std::string> Character;
   bool Json = false;
+  bool NoBackUp = false;  // set: write even when no backup can be made
   std::vector<Assignment> Assignments;
 };
 

@@ -16,8 +16,10 @@ void PrintHelp(std::ostream& out) {
          "使い方:\n"
          "  velstora-cli show FILE [--slot N] [--character C] [--json]\n"
          "      キャラクターの属性を表で表示します (--json で JSON)。\n"
-         "  velstora-cli set FILE --slot N --character C FIELD=VALUE [FIELD=VALUE ...]\n"
+         "  velstora-cli set FILE --slot N --character C [--no-backup] FIELD=VALUE ...\n"
          "      属性を書き換えます。先に FILE をバックアップ (拡張子 .BAK) に写します。\n"
+         "      バックアップを作成できないときは書き込みません (--no-backup を付けると、\n"
+         "      バックアップなしで書き込みます)。\n"
          "      VALUE は 10 進数か、$ などで始まる 16 進数で、-128 から 255 まで。\n"
          "      全角の数字、符号、＄、英字も半角と同じに読みます。\n"
          "  velstora-cli diff OLD NEW [--json]\n"
@@ -48,9 +50,12 @@ void PrintHelp(std::ostream& out) {
          "  0  成功 (diff: 異なる属性なし)\n"
          "  1  diff: 異なる属性あり\n"
          "  2  使い方または入力の誤り (何も書き込みません)\n"
-         "  3  書き込みの失敗、または読み込んだ後に他のプログラムがﾌｧｲﾙを変更したため\n"
-         "     書き込みを取りやめた\n"
+         "  3  書き込みの失敗、または書き込みを取りやめた (読み込んだ後に他のプログラムが\n"
+         "     ﾌｧｲﾙを変更した、バックアップを作成できない、velstora の別の書き込みが\n"
+         "     数秒たってもﾌｧｲﾙを使っている)\n"
          "\n"
+         "set と restore は、書き込むあいだ velstora 自身のロックをﾌｧｲﾙのフォルダーにかけ、\n"
+         "velstora の書き込み同士が重ならないようにします。ゲームはロックを使いません。\n"
          "メッセージは標準エラー出力に、表と JSON は標準出力に UTF-8 で出力します。\n";
 }
 

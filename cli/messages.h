@@ -2,7 +2,8 @@
 
 // What velstora-cli says, in one place. "%s" stands for a name or a text, put in literally
 // (velstora::SubstituteArg). Texts the window or the components already have are not repeated
-// here: they come from where they are defined (TZebFileDump's ErrMsg, TooShortForSaveText ...).
+// here: they come from where they are defined (TZebFileDump's ErrMsg, the save session's
+// outcomes with the core's texts in core/messages.h ...).
 namespace velstora::cli {
 
 inline constexpr int ExitOk = 0;
@@ -10,8 +11,6 @@ inline constexpr int ExitDiffer = 1;  // diff only: some attribute differs
 inline constexpr int ExitUsage = 2;   // usage or input error: nothing was written
 inline constexpr int ExitWrite = 3;   // a write failed or was refused as unsafe
 
-inline constexpr const char* WrittenText = "データを書き換えました。";
-inline constexpr const char* RestoredText = "ﾌｧｲﾙ %s とバックアップを入れ替えました。";
 inline constexpr const char* SeeHelpText = "使い方は velstora-cli --help で表示します。";
 inline constexpr const char* OutputFailedText = "標準出力に書き込めませんでした。";
 
@@ -41,18 +40,8 @@ inline constexpr const char* NoEqualsText =
 inline constexpr const char* FieldTwiceText = "項目 %s が二度指定されています。";
 inline constexpr const char* OutOfRangeText = "'%s' は -128 から 255 の範囲にありません。";
 
-inline constexpr const char* ChangedWhileReadingText =
-    "ﾌｧｲﾙ %s は読み込み中に変更されました。もう一度実行して下さい。";
-inline constexpr const char* ChangedSinceReadText =
-    "ﾌｧｲﾙ %s は読み込んだ後に変更されたため、書き込みませんでした。";
-inline constexpr const char* BackUpWarningText = "バックアップ %s を作成できませんでした: ";
-
-inline constexpr const char* NoBackUpText = "バックアップ %s がありません。";
-inline constexpr const char* SameAsBackUpText = "ﾌｧｲﾙ %s はそれ自身のバックアップです。";
-inline constexpr const char* SwapLeftText =
-    "前回の入れ替えが途中で終わっています。%s を確かめ、不要なら削除して下さい。";
-inline constexpr const char* SwapKeptText = "入れ替える前のﾌｧｲﾙの内容は %s に残っています。";
-inline constexpr const char* SwapNotRemovedText = "%s を削除できませんでした。";
+inline constexpr const char* NoBackUpHintText =
+    "バックアップなしで書き込むには --no-backup を付けて下さい。";
 
 inline constexpr const char* OtherBytesText = "属性以外で異なるバイト: %s";
 inline constexpr const char* SizeDiffersText = "ﾌｧｲﾙの大きさが異なります: %s";

@@ -5,7 +5,6 @@
 #include "components/zebbkup.h"
 #include "platform/exceptions.h"
 #include "platform/memstream.h"
-#include "platform/sysutils.h"
 
 namespace {
 
@@ -34,13 +33,15 @@ bool TZebFileDump::Load() {
 
 bool TZebFileDump::Save() {
   try {
-    // The backup that the editor makes before each write, named as TZebBackUpFile derives it: a
-    // write that has to go into the file itself waits for a whole copy there, and a write that
-    // went wrong says where the old content is.
+    // The backup that the editor makes before each write, named as TZebBackUpFile derives it from
+    // this very name: a write that has to go into the file itself waits for a whole copy there,
+    // and a write that went wrong names it when it holds the file as it was.
     TZebBackUpFile names;
-    FImage->SaveToFile(FileName, names.MakeBackUpName(Trim(FileName)));
+    WrittenIdentity.reset();
+    FImage->SaveToFile(FileName, names.MakeBackUpName(FileName), &WrittenIdentity);
     return true;
   } catch (const Exception& e) {
+    WrittenIdentity.reset();
     ErrMsg = e.what();
     return false;
   }
@@ -115,6 +116,15 @@ void TZebFileDump::WriteInt(int32_t value, int32_t index) {
 
 int32_t TZebFileDump::GetSize() const {
   return static_cast<int32_t>(FImage->Size());
+}
+
+std::span<const uint8_t> TZebFileDump::Contents() const {
+  return {reinterpret_cast<const uint8_t*>(FImage->Memory()),
+          static_cast<std::size_t>(FImage->Size())};
+}
+
+void TZebFileDump::RestoreBeforeLoad() {
+  FImage->RestoreBeforeLoad();
 }
 
 std::vector<uint8_t> TZebFileDump::Bytes() const {

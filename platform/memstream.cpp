@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
@@ -60,23 +61,54 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
   if (!file.Valid()) ThrowOpenError(name, Reason(file));
 
   const int64_t size = file.Size();
-  auto block = Allocate(size);
+  // The block the previous-but-one load left is reused when it is large enough.
+  std::unique_ptr<std::byte[]> block;
+  int64_t capacity = size;
+  if (FSpare && FSpareCapacity >= size) {
+    block = std::move(FSpare);
+    capacity = FSpareCapacity;
+    FHasPrevious = false;  // its content goes now
+  } else {
+    block = Allocate(size);
+  }
   int64_t done = 0;
   while (done < size) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(size - done, 1 << 30));
     const int64_t got = file.Read(block.get() + done, want);
-    if (got <= 0) throw EReadError(ReadError);  // an error, or the file shrank under us
+    if (got <= 0) {
+      // An error, or the file shrank under us. The block stays for the next load; whatever it
+      // held before is gone.
+      FSpare = std::move(block);
+      FSpareCapacity = capacity;
+      FSpareSize = 0;
+      FHasPrevious = false;
+      throw EReadError(ReadError);
+    }
     done += got;
   }
-  // Only now the old content goes: a failed load leaves the stream as it was.
+  // Only now the old content goes aside: a failed load leaves the stream as it was.
+  FSpare = std::move(FData);
+  FSpareCapacity = FCapacity;
+  FSpareSize = FSize;
+  FHasPrevious = true;
   FData = std::move(block);
   FSize = size;
-  FCapacity = size;
+  FCapacity = capacity;
   FPosition = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup) const {
-  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup);
+void TMemoryStream::RestoreBeforeLoad() {
+  if (!FHasPrevious) return;
+  std::swap(FData, FSpare);
+  std::swap(FSize, FSpareSize);
+  std::swap(FCapacity, FSpareCapacity);
+  FPosition = 0;
+  FHasPrevious = false;
+}
+
+void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup,
+                               std::optional<velstora::FileIdentity>* written) const {
+  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup, written);
 }
 
 int64_t TMemoryStream::Seek(int64_t position) {
@@ -110,7 +142,9 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
 
 void TMemoryStream::Clear() {
   FData.reset();
-  FSize = FCapacity = FPosition = 0;
+  FSpare.reset();
+  FSize = FCapacity = FPosition = FSpareSize = FSpareCapacity = 0;
+  FHasPrevious = false;
 }
 
 void TMemoryStream::Reserve(int64_t capacity) {

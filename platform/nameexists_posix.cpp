@@ -6,7 +6,7 @@ namespace velstora {
 
 bool NameExists(const std::string& name) {
   struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0;
+  return !name.empty() && ::lstat(name.c_str(), &st) == 0;
 }
 
 }  // namespace velstora

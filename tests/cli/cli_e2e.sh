@@ -128,6 +128,19 @@ expect_rc 0 restore again
 cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original" || fail "restore twice"
 [ ! -e "$save.swap" ] || fail "restore left its third copy"
 
+# No backup can be made (a folder in its place): exit 3 and nothing written, unless --no-backup.
+mv "$backup" "$work/kept-backup"
+mkdir "$backup"
+run set "$save" --slot 3 --character 3 charm=33
+expect_rc 3 set without a backup
+grep -q -- '--no-backup' "$work/err" || fail "no hint at --no-backup: $(cat "$work/err")"
+cmp -s "$save" "$work/edited" || fail "set wrote without a backup"
+run set "$save" --slot 3 --character 3 --no-backup charm=33
+expect_rc 0 set --no-backup
+cmp -s "$save" "$work/edited" && fail "set --no-backup did not write"
+[ -d "$backup" ] || fail "set --no-backup touched the backup's name"
+rmdir "$backup"
+
 run --version
 expect_rc 0 --version
 grep -Eqx 'velstora-cli [0-9]+\.[0-9]+\.[0-9]+' "$work/out" || fail "--version: $(cat "$work/out")"

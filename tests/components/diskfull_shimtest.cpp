@@ -141,24 +141,28 @@ TEST_P(DiskFull, BackUpOnAFullDiskFailsAndKeepsTheOldBackUp) {
 }
 
 // What a write put down is read back: a disk that takes other bytes than it was given is a failed
-// write, and the message says where the old content is when there is a backup.
+// write, and the message names the backup only when it holds the file as it was just before this
+// write, never an older one that a failed backup left.
 TEST_P(DiskFull, AWriteThatPutsDownOtherBytesIsAFailedSave) {
   ASSERT_NE(Lying::Lie(), nullptr);
-  for (const bool with_backup : {false, true}) {
-    SCOPED_TRACE(with_backup);
+  enum class Kept { None, ThisWrites, Older };
+  for (const Kept kept : {Kept::None, Kept::ThisWrites, Kept::Older}) {
+    SCOPED_TRACE(static_cast<int>(kept));
     WriteBytes(name, PatternBytes(Size));  // the bad bytes went in place of the file
-    if (with_backup) {
+    fs::remove(bak);
+    if (kept == Kept::ThisWrites) {
       TZebBackUpFile backup;
       backup.OrgFileName = name;
       ASSERT_TRUE(backup.BackUp());
     }
+    if (kept == Kept::Older) WriteBytes(bak, PatternBytes(Size, 9));
     {
       Lying lie;
       EXPECT_FALSE(dump.Save());
     }
-    EXPECT_EQ(dump.ErrMsg, NotWrittenText(name, with_backup ? bak : ""));
+    EXPECT_EQ(dump.ErrMsg, NotWrittenText(name, kept == Kept::ThisWrites ? bak : ""));
   }
-  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size));
+  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size, 9));
   EXPECT_TRUE(dump.Save());
   EXPECT_EQ(ReadBytes(name), Edited());
 }

@@ -68,7 +68,9 @@ TEST(MakeBackUpName, DerivesTheNameBesideTheFile) {
       {"C:\\GAME\\..", "C:\\GAME\\...BAK"},
       {"C:.", "C:..BAK"},
       {" KOUKAI2.DAT ", " KOUKAI2.BAK"},  // used as it comes, untrimmed
-      {"C:\\" + long_name + ".DAT", "C:\\" + std::string(255, 'A') + ".BAK"},  // 260, then 255
+      // The whole name, never cut: a longer name than the system takes fails the copy instead.
+      {"C:\\" + long_name + ".DAT", "C:\\" + long_name + ".BAK"},
+      {"/" + long_name + "/" + long_name + "/S.DAT", "/" + long_name + "/" + long_name + "/S.BAK"},
   });
 }
 

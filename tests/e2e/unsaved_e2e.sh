@@ -49,11 +49,13 @@ e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID" Escape
 kill -0 "$app" 2>/dev/null || e2e_fail "the program ended on No"
 
-# Asked again, Return answers the default button, いいえ: the question comes again on the next
-# quit, and はい (Y) quits without writing.
+# Yes would lose the edits, so No is the default button: Return keeps the program running too.
 e2e_click "$main" "$quit_x" "$quit_y"
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
+kill -0 "$app" 2>/dev/null || e2e_fail "the program ended on Return, the default No"
+
+# Asked again, Yes (its key, y) quits without writing.
 e2e_click "$main" "$quit_x" "$quit_y"
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID" y

@@ -18,11 +18,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "about/Aboutman.h"
+#include "core/messages.h"
 #include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/appsetup.h"
@@ -328,10 +330,9 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   const QString missing = QString::fromStdString(Dir / "koukai2.dat.missing");
   velstora::testhooks::SetNextAnswer(IDOK);
   Read(missing);
-  EXPECT_EQ(Shown(),
-            QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
-  EXPECT_EQ(Window->StatusBar1->PanelText(0), missing);
-  ChooseSlot(3);  // nothing loaded: no record to show
+  EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString());  // it names only a file that was read
+  ChooseSlot(3);                                           // nothing loaded: no record to show
   EXPECT_FALSE(Editing());
   EXPECT_EQ(Window->Panel1->Caption(), Q("セーブデータを読込んで下さい。"));
 
@@ -384,25 +385,47 @@ TEST_F(EditorWindow, OpenFileReadsTheNameAsTheDialogsChoice) {
   EXPECT_EQ(Editing(), editing);
 }
 
-TEST_F(EditorWindow, FailedReadWhileEditingNeverWritesTheOldImageOverTheNewName) {
-  ChooseSlot(4);
-  Read(QString::fromStdString(SavePath));
+// A file that cannot be read, or is refused, never takes the open save's place: its image, its
+// name in the status bar, its edits and its write all stay the open save's.
+TEST_F(EditorWindow, AFailedOrRefusedReadLeavesTheOpenSaveOpen) {
   const std::string other = (Dir.path() / "OTHER" / "KOUKAI2.DAT").string();
   std::filesystem::create_directory(Dir.path() / "OTHER");
-  velstora::testhooks::SetNextAnswer(IDOK);
-  Read(QString::fromStdString(other));
-  EXPECT_EQ(Shown().size(), 1);
-  EXPECT_EQ(Window->ZebFileDump1->FileName, other);
+  const std::string shortFile = (Dir.path() / "OTHER" / "koukai2.dat").string();
+  WriteBytes(shortFile, std::vector<unsigned char>(306616, 0x11));  // one byte short
+  for (const std::string& refused : {other, shortFile}) {
+    SCOPED_TRACE(refused);
+    WriteBytes(SavePath, Original);
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(4);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("9"));
+    ChooseTab(3);  // the edit is in the image now
 
-  ChooseSlot(0);
-  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 4);
-  EXPECT_EQ(Texts(), Expected(Original, 0, 4));
-  const QString refusal = ClickAndRead(Window->Button3);
-  EXPECT_NE(refusal, Q("データを書き換えました。"));
-  EXPECT_TRUE(refusal.contains(QString::fromStdString(other)));
-  EXPECT_FALSE(std::filesystem::exists(other));
-  EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "KOUKAI2.BAK"));
-  EXPECT_EQ(ReadBytes(SavePath), Original);
+    velstora::testhooks::SetNextAnswer(IDYES);  // drop the edits? yes, read the other file
+    velstora::testhooks::SetNextAnswer(IDOK);
+    Read(QString::fromStdString(refused));
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral("/")).toStdString();
+    EXPECT_TRUE(shown[1].contains(QString::fromStdString(refused))) << shown[1].toStdString();
+    EXPECT_EQ(Window->ZebFileDump1->FileName, SavePath);
+    EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+    EXPECT_TRUE(Editing());
+    EXPECT_TRUE(Window->HasUnwrittenEdits());
+    EXPECT_EQ(Texts(), Expected(Original, 3, 4));
+
+    ChooseTab(0);
+    EXPECT_EQ(Window->Edit1->text(), QStringLiteral("9"));
+    EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+    std::vector<unsigned char> expected = Original;
+    expected[Base(0, 4)] = 9;
+    EXPECT_EQ(ReadBytes(SavePath), expected);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(ReadBytes(shortFile), std::vector<unsigned char>(306616, 0x11));
+    EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "koukai2.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "KOUKAI2.BAK"));
+    Window.reset();
+  }
 }
 
 // A move to another record with a box that is no number stores none of the boxes, says which
@@ -544,6 +567,7 @@ TEST_F(EditorWindow, EveryWayOfClosingAsksBeforeUnwrittenEditsAreLost) {
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("書き込んでいない変更があります。"), std::string::npos);
+    // A Yes loses the edits: No is the default.
     EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
@@ -627,6 +651,7 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("読み込んだ後で変更されています"), std::string::npos);
     EXPECT_NE(boxes[0].Text.find(SavePath), std::string::npos);
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(ReadBytes(SavePath), onDisk);
     EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
 
@@ -636,6 +661,54 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
     EXPECT_EQ(Shown().back(), Q("データを書き換えました。"));
     EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), onDisk);  // what the other program wrote is kept
     EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+    Window.reset();
+  }
+}
+
+// No backup can be made: the write asks, in our own words, whether to write without one (No is
+// the default); No writes nothing, Yes writes and leaves the old backup's name alone.
+TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
+  struct Case {
+    const char* what;
+    std::function<void()> block;
+  };
+  const std::string bak = Dir / "KOUKAI2.BAK";
+  const std::vector<Case> cases{
+      {"a folder", [&] { std::filesystem::create_directory(bak); }},
+      {"a read-only file",
+       [&] {
+         WriteBytes(bak, {1, 2, 3});
+         std::filesystem::permissions(bak, std::filesystem::perms::owner_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(bak);
+    WriteBytes(SavePath, Original);
+    c.block();
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(4);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("1"));
+
+    velstora::testhooks::SetNextAnswer(IDNO);
+    Click(Window->Button3);
+    auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, velstora::SubstituteArg(velstora::NoBackUpQuestion, bak));
+    EXPECT_EQ(boxes[0].Caption, "ファイル書き込み");
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(ReadBytes(SavePath), Original);
+    EXPECT_TRUE(Window->HasUnwrittenEdits());
+
+    velstora::testhooks::SetNextAnswer(IDYES);
+    velstora::testhooks::SetNextAnswer(IDOK);
+    Click(Window->Button3);
+    EXPECT_EQ(Shown().back(), Q("データを書き換えました。"));
+    EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+    EXPECT_FALSE(Window->HasUnwrittenEdits());
+    std::filesystem::permissions(bak, std::filesystem::perms::owner_all);
     Window.reset();
   }
 }

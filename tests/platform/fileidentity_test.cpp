@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/system.h"
@@ -51,6 +53,36 @@ TEST(FileIdentity, ChangesWhenTheFileOrTheNameChanges) {
   EXPECT_EQ(velstora::IdentifyFile(dir / "link"), swapped);
 }
 
+// Once its time stamps have settled, the file's status tells a change (even one that puts the
+// modification time back: the change time cannot be put back); before that, its bytes do.
+TEST(FileIdentity, ASettledIdentityTellsAChangeByItsStatus) {
+  velstora::testing::TempDir dir;
+  const std::string name = (dir / "KOUKAI2.DAT");
+  Write(name, "abcdef");
+  std::optional<velstora::FileIdentity> then;
+  for (int i = 0; i < 3000 && !(then && then->Settled); ++i) {
+    then = velstora::IdentifyFile(name);
+    if (!then->Settled) ::usleep(1000);
+  }
+  ASSERT_TRUE(then && then->Settled);
+  EXPECT_TRUE(velstora::StillTheFile(name, *then));
+
+  // The hash is not even looked at then; unsettled, it decides.
+  velstora::FileIdentity wrong_hash = *then;
+  wrong_hash.ContentHash ^= 1;
+  EXPECT_TRUE(velstora::StillTheFile(name, wrong_hash));
+  wrong_hash.Settled = false;
+  EXPECT_FALSE(velstora::StillTheFile(name, wrong_hash));
+
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  Write(name, "abcdeX");
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  EXPECT_FALSE(velstora::StillTheFile(name, *then));
+  EXPECT_FALSE(velstora::StatFile(name)->SameStatus(*then));
+}
+
 TEST(FileIdentity, NoIdentityForWhatIsNotARegularFile) {
   velstora::testing::TempDir dir;
   EXPECT_FALSE(velstora::IdentifyFile((dir / "missing")).has_value());
@@ -62,10 +94,25 @@ TEST(FileIdentity, NoIdentityForWhatIsNotARegularFile) {
   }
 }
 
-TEST(FileIdentity, HashOfBlocksEqualsHashOfTheWhole) {
-  const std::string text = "KOUKAI2";
-  EXPECT_EQ(velstora::HashBytes(text.data() + 3, 4, velstora::HashBytes(text.data(), 3)),
-            velstora::HashBytes(text.data(), text.size()));
+// However the bytes come in pieces, the hash is the same; any changed byte changes it.
+TEST(FileIdentity, HashOfPiecesEqualsHashOfTheWhole) {
+  const auto bytes = velstora::testing::PatternBytes(1000, 3);
+  const auto whole = velstora::HashBytes(bytes.data(), bytes.size());
+  for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 64u, 999u}) {
+    velstora::ContentHasher hasher;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      hasher.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+    EXPECT_EQ(hasher.Value(), whole) << piece;
+  }
+  for (const std::size_t size : {0u, 5u, 31u, 32u, 100u, 1000u}) {
+    for (std::size_t at = 0; at < size; at += 13) {
+      auto changed = bytes;
+      changed[at] ^= 1;
+      EXPECT_NE(velstora::HashBytes(changed.data(), size), velstora::HashBytes(bytes.data(), size))
+          << size << " " << at;
+    }
+  }
+  EXPECT_NE(velstora::HashBytes(bytes.data(), 0), velstora::HashBytes(bytes.data(), 1));
 }
 
 }  // namespace

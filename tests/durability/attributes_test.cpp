@@ -1,0 +1,121 @@
+// Files and folders that root marked append-only or immutable, on an ext4 file system of the
+// test's own: a write that cannot go through says so and leaves nothing behind, and a backup that
+// cannot be made stops the write.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/savelayout.h"
+#include "tests/durability/ext4image.h"
+#include "tests/durability/process.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using velstora::testing::Ext4Image;
+using velstora::testing::PatternBytes;
+using velstora::testing::ReadBytes;
+using velstora::testing::RunProgram;
+using velstora::testing::TempDir;
+using velstora::testing::WriteBytes;
+using Bytes = std::vector<unsigned char>;
+namespace fs = std::filesystem;
+
+const auto Size = static_cast<std::size_t>(velstora::MinimumSaveSize) + 100;
+
+// Sets or clears an inode flag (FS_APPEND_FL, FS_IMMUTABLE_FL) as chattr does.
+bool SetFlag(const std::string& path, int flag, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | flag : flags & ~flag;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Attributes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = disk.Create(32 << 20);
+    if (!why.empty()) GTEST_SKIP() << "no ext4 loop image: " << why;
+    folder = disk / "game";
+    fs::create_directory(folder);
+    save = folder + "/KOUKAI2.DAT";
+    backup = folder + "/KOUKAI2.BAK";
+    WriteBytes(save, original);
+  }
+  void TearDown() override {
+    // The flags would keep the image from being cleaned up.
+    if (!folder.empty()) {
+      SetFlag(folder, FS_APPEND_FL, false);
+      if (fs::exists(backup)) SetFlag(backup, FS_IMMUTABLE_FL, false);
+    }
+  }
+  velstora::testing::RunResult Set(bool no_backup) {
+    std::vector<std::string> args = {VELSTORA_CLI, "set",         save, "--slot",
+                                     "1",          "--character", "1",  "leadership=77"};
+    if (no_backup) args.push_back("--no-backup");
+    return RunProgram(args);
+  }
+
+  TempDir dir;
+  Ext4Image disk{dir};
+  std::string folder, save, backup;
+  const Bytes original = PatternBytes(Size, 5);
+};
+
+// In a folder where names can be added but never taken away, no temporary name is given: the
+// write fails (exit 3), and the folder holds what it held, whether a backup was there or not.
+TEST_F(Attributes, AFailedWriteInAnAppendOnlyFolderLeavesNothingBehind) {
+  for (const bool with_backup : {false, true}) {
+    for (const bool no_backup : {false, true}) {
+      SCOPED_TRACE(std::to_string(with_backup) + std::to_string(no_backup));
+      ASSERT_TRUE(SetFlag(folder, FS_APPEND_FL, false));
+      if (with_backup) WriteBytes(backup, PatternBytes(Size, 6));
+      ASSERT_TRUE(SetFlag(folder, FS_APPEND_FL, true));
+      const auto before = Names(folder);
+      const auto r = Set(no_backup);
+      EXPECT_EQ(r.status, 3) << r.output;
+      EXPECT_EQ(Names(folder), before);
+      EXPECT_EQ(ReadBytes(save), original);
+      if (with_backup) {
+        EXPECT_EQ(ReadBytes(backup), PatternBytes(Size, 6));
+      }
+    }
+  }
+}
+
+// An immutable backup cannot be replaced: nothing is written unless --no-backup says so.
+TEST_F(Attributes, AnImmutableBackUpStopsTheWrite) {
+  WriteBytes(backup, PatternBytes(Size, 6));
+  ASSERT_TRUE(SetFlag(backup, FS_IMMUTABLE_FL, true));
+  auto r = Set(false);
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("--no-backup"), std::string::npos) << r.output;
+  EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
+
+  r = Set(true);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadBytes(save)[static_cast<std::size_t>(*velstora::RecordBase(0, 0))], 77);
+  EXPECT_EQ(ReadBytes(backup), PatternBytes(Size, 6));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
+}
+
+}  // namespace
