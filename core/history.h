@@ -75,10 +75,17 @@ struct KeepResult : HistoryStatus {
   // durable copy of that content exists in the history, whatever becomes of the save.
   std::int64_t Number = 0;
   bool Stored = false;  // false: an existing generation held these bytes already
+  std::string Path;     // that generation's file: a copy a write into the save itself can rely on
 };
 
 struct ListResult : HistoryStatus {
   std::vector<Generation> Generations;  // newest first; empty when there is no history yet
+};
+
+// A generation as the player names it: a number that List gives, or the original.
+struct GenerationPick {
+  bool Original = false;
+  std::int64_t Number = 0;  // when not Original
 };
 
 struct ReadResult : HistoryStatus {
@@ -124,6 +131,9 @@ class SaveHistory {
 
   // The oldest generation (List's Original).
   ReadResult Original() const;
+
+  // Original() or Read(pick.Number).
+  ReadResult Read(const GenerationPick& pick) const;
 
   const std::string& SaveName() const { return FSaveName; }
 

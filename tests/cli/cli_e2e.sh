@@ -6,6 +6,8 @@ cli=$1
 command -v python3 >/dev/null || { echo "python3 is missing"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Data and settings folders of the test's own: the history of its saves goes there.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 # A folder name with blanks, quotes, a tab, Japanese and shell syntax: all of it must come back
 # in the JSON as it is, and none of it may ever reach a shell.

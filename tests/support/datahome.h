@@ -1,13 +1,14 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/history.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora::testing {
@@ -22,16 +23,11 @@ class PrivateDataHome {
       saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
     }
     std::filesystem::create_directories(dir_.path() / "config");
-    setenv("XDG_DATA_HOME", Data().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    SetEnvironment("XDG_DATA_HOME", Data());
+    SetEnvironment("XDG_CONFIG_HOME", dir_ / "config");
   }
   ~PrivateDataHome() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
+    for (const auto& [name, value] : saved_) SetEnvironment(name, value);
   }
   PrivateDataHome(const PrivateDataHome&) = delete;
   PrivateDataHome& operator=(const PrivateDataHome&) = delete;
@@ -47,6 +43,9 @@ class PrivateDataHome {
                   static_cast<unsigned long long>(HistoryHash(real.data(), real.size())));
     return App() + "/" + key;
   }
+
+  // Puts a file where the data folder goes, so that every keep fails (FolderRefused) from now on.
+  void Block() const { WriteBytes(Data(), {}); }
 
   const TempDir& Dir() const { return dir_; }
 

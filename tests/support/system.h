@@ -24,6 +24,9 @@ long ProcessId();
 // A FIFO at the name; false when none could be made.
 bool MakeFifo(const std::string& name);
 
+// Sets the process's environment variable name to value (UTF-8), or removes it for nullopt.
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
+
 }  // namespace velstora::testing
 
 // Skips the running test when the system lacks the feature.

@@ -1,3 +1,4 @@
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,13 @@ long ProcessId() {
 
 bool MakeFifo(const std::string& name) {
   return ::mkfifo(name.c_str(), 0600) == 0;
+}
+
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+  if (value)
+    ::setenv(name.c_str(), value->c_str(), 1);
+  else
+    ::unsetenv(name.c_str());
 }
 
 }  // namespace velstora::testing

@@ -1,4 +1,7 @@
+#include <stdlib.h>
 #include <windows.h>
+
+#include <string>
 
 #include "tests/support/system.h"
 
@@ -26,6 +29,19 @@ long ProcessId() {
 
 bool MakeFifo(const std::string&) {
   return false;
+}
+
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+  const auto wide = [](const std::string& text) {
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), n);
+    return result;
+  };
+  // The C runtime's copy, which getenv reads, and the system's, which child processes inherit:
+  // an empty value removes the variable from both.
+  ::_wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
 }
 
 }  // namespace velstora::testing
