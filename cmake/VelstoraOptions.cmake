@@ -12,6 +12,12 @@ target_compile_options(velstora_options INTERFACE -Wall -Wextra -Wpedantic
 # Headers are included by their path from the repository root.
 target_include_directories(velstora_options INTERFACE ${PROJECT_SOURCE_DIR})
 
+# Windows programs carry the compiler's runtime and the threads library inside them: nothing to
+# install beside them but their own files.
+if(WIN32)
+  target_link_options(velstora_options INTERFACE -static)
+endif()
+
 if(VELSTORA_SANITIZE OR VELSTORA_FUZZ)
   # Checked containers too, so that an out-of-range front() or [] stops the run.
   target_compile_options(velstora_options INTERFACE -fsanitize=address,undefined

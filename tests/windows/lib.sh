@@ -1,0 +1,56 @@
+# shellcheck shell=bash
+# Helpers for driving the Windows programs under Wine on a private X server, on top of the
+# end-to-end helpers of tests/e2e/lib.sh:
+#
+#   source lib.sh; wine_init; e2e_start_xvfb; wine_prefix; e2e_start wine "$exe"
+#
+# Every script gets a Wine prefix of its own (its registry, its C: drive) in the test's scratch
+# folder; the prefix's wineserver is ended with the test.
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+
+# Wine's first start of a prefix takes seconds; later starts about two.
+E2E_TIMEOUT=${E2E_TIMEOUT:-40}
+WINE_READY=
+
+# The e2e set-up, and skips when Wine is missing.
+wine_init() {
+  local tool
+  for tool in wine wineserver wineboot winepath; do
+    command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed (package wine64)"
+  done
+  e2e_init
+  export WINEPREFIX="$E2E_TMP/wine" WINEDEBUG=-all
+  # No prompts to install Mono or Gecko: the programs need neither.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  trap wine_cleanup EXIT
+}
+
+wine_cleanup() {
+  [ -n "$WINE_READY" ] && wineserver -k 2>/dev/null
+  e2e_cleanup
+}
+
+# Makes the prefix (needs the X server: wineboot draws its progress window). A Japanese Gothic
+# of the machine is the prefix's stand-in for the Windows faces, as on a Japanese Windows.
+wine_prefix() {
+  wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot: $(tail -n 5 "$E2E_TMP/wineboot.log")"
+  WINE_READY=1
+  wineserver -w
+  local font
+  for font in /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf \
+    /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf; do
+    [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
+  e2e_log "Wine prefix $WINEPREFIX"
+}
+
+# The Windows name of a path of this machine (Z:\...).
+wine_path() { winepath -w "$1" 2>/dev/null; }
+
+# A value of the prefix's registry: wine_reg KEY NAME prints the data as reg.exe shows it.
+wine_reg() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name { print $3 }'
+}
