@@ -158,6 +158,7 @@ for lib in pcre2 zlib libpng; do
     [ -f "$f" ] && cp "$f" "$licences/$lib-$(basename "$f")"
   done
 done
+printf '%s\n' "$recipe" >"$work/stage$prefix/velstora-recipe.txt"
 # An incomplete folder of that name is no one's: a complete one is never left half-written.
 rm -rf "$prefix"
 mv -T "$work/stage$prefix" "$prefix"

@@ -49,8 +49,10 @@ wine_prefix() {
 # The Windows name of a path of this machine (Z:\...).
 wine_path() { winepath -w "$1" 2>/dev/null; }
 
-# A value of the prefix's registry: wine_reg KEY NAME prints the data as reg.exe shows it.
+# A value of the prefix's registry: wine_reg KEY NAME prints its data, a REG_DWORD in decimal.
 wine_reg() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    awk -v name="$2" '$1 == name { print $3 }'
+  local type data
+  read -r type data < <(wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name { print $2, $3 }') || return 0
+  if [ "$type" = REG_DWORD ]; then printf '%d\n' "$data"; else printf '%s\n' "$data"; fi
 }
