@@ -17,6 +17,7 @@ add_custom_command(OUTPUT ${VELSTORA_ICON}
   DEPENDS ${windows}/png2ico.py ${PROJECT_SOURCE_DIR}/app/icons/velstora-32.png
           ${PROJECT_SOURCE_DIR}/app/icons/velstora-128.png
   COMMENT "The program's icon")
+add_custom_target(velstora_icon DEPENDS ${VELSTORA_ICON})
 
 # velstora_windows_resource(TARGET FILE DESCRIPTION): the version block, and the icon for the
 # window program.
@@ -33,6 +34,7 @@ function(velstora_windows_resource target file description)
   target_sources(${target} PRIVATE ${rc})
   if(ARGN)
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VELSTORA_ICON})
+    add_dependencies(${target} velstora_icon)
   endif()
 endfunction()
 

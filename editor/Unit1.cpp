@@ -55,6 +55,14 @@ QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
+// The folder of a UTF-8 file name. Through char8_t, because a path made from a plain string
+// reads it in the ANSI code page on Windows.
+std::string ParentFolder(const std::string& name) {
+  const std::u8string folder =
+      std::filesystem::path(std::u8string(name.begin(), name.end())).parent_path().u8string();
+  return std::string(folder.begin(), folder.end());
+}
+
 QFont GothicFont(int pixelHeight, bool bold = false) {
   QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
   font.setPixelSize(pixelHeight);
@@ -396,7 +404,7 @@ void TForm1::Button1Click() {
     return;
   }
   FImageLoaded = true;
-  StoreLastFolder(PlacementKey, std::filesystem::path(ZebFileDump1->FileName).parent_path());
+  StoreLastFolder(PlacementKey, ParentFolder(ZebFileDump1->FileName));
   FReadIdentity = velstora::IdentifyFile(ZebFileDump1->FileName);
   // What was read, not what the file holds a moment later.
   if (FReadIdentity) FReadIdentity->ContentHash = ImageHash(*ZebFileDump1);

@@ -11,8 +11,8 @@ wine_init
 e2e_start_xvfb
 wine_prefix
 
-# Qt's Windows style takes the selection's colour from the system's colours.
-E2E_SELECTION_COLOUR=${WINE_SELECTION_COLOUR:-#0078D7}
+# Selected text as Qt's Windows style draws it with the colours of a new Wine prefix.
+E2E_SELECTION_COLOUR=${WINE_SELECTION_COLOUR:-#3096FA}
 placement_key='HKCU\Software\ZEB\VELSTORA\UNIT1'
 editor_title='^エディット画面$'
 
@@ -76,9 +76,17 @@ kill -0 "$app" 2>/dev/null || e2e_fail "the first copy ended with the second"
 e2e_read_through_dialog "$main" "$read_x" "$read_y" "$(wine_path "$save_dir/KOUKAI2.DAT")" \
   "$status_region"
 
+# As e2e_enter_text, with the Windows style's focus frame in the selection's colour: about 75
+# pixels of a box are that blue once it has the focus, some 200 more while its text is selected.
 enter_value() { # designed x y of the box on the sheet, text
   local region="32x22+$((sheet_x + $1))+$((sheet_y + $2))"
-  e2e_enter_text "$main" "$((sheet_x + $1 + 16))" "$((sheet_y + $2 + 11))" "$region" "$3"
+  e2e_click "$main" "$((sheet_x + $1 + 16))" "$((sheet_y + $2 + 11))"
+  e2e_key ctrl+a
+  e2e_wait_colour "$main" "$region" "$E2E_SELECTION_COLOUR" 150 \
+    "the box at $region shows no selected text: it did not take the focus"
+  e2e_type "$3"
+  e2e_wait_colour_gone "$main" "$region" "$E2E_SELECTION_COLOUR" 100 \
+    "the box at $region still shows its old text selected: the typing did not reach it"
 }
 read -r x y < <(slot_xy 3)
 e2e_click_to_change "$main" "$x" "$y" "$sheet_region" "" "the sheet does not show slot 3"

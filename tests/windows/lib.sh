@@ -7,11 +7,11 @@
 # Every script gets a Wine prefix of its own (its registry, its C: drive) in the test's scratch
 # folder; the prefix's wineserver is ended with the test.
 
+# Wine's first start in a prefix takes seconds, later ones about two; on a busy machine more.
+E2E_TIMEOUT=${E2E_TIMEOUT:-40}
+E2E_TOTAL=${E2E_TOTAL:-360}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
-
-# Wine's first start of a prefix takes seconds; later starts about two.
-E2E_TIMEOUT=${E2E_TIMEOUT:-40}
 WINE_READY=
 
 # The e2e set-up, and skips when Wine is missing.
@@ -32,17 +32,12 @@ wine_cleanup() {
   e2e_cleanup
 }
 
-# Makes the prefix (needs the X server: wineboot draws its progress window). A Japanese Gothic
-# of the machine is the prefix's stand-in for the Windows faces, as on a Japanese Windows.
+# Makes the prefix. Wine lists the machine's own fonts beside its own, so the Japanese Gothic
+# that stands in for the Windows faces on Linux does so here too.
 wine_prefix() {
   wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot: $(tail -n 5 "$E2E_TMP/wineboot.log")"
   WINE_READY=1
   wineserver -w
-  local font
-  for font in /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf \
-    /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf; do
-    [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-  done
   e2e_log "Wine prefix $WINEPREFIX"
 }
 
