@@ -1,19 +1,13 @@
-#include <sys/stat.h>
-
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/savefile.h"
 #include "components/zebbkup.h"
 #include "platform/fileops.h"
+#include "platform/nameexists.h"
 #include "platform/sysutils.h"
 
 namespace velstora::cli {
 namespace {
-
-bool NameExists(const std::string& name) {
-  struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0;
-}
 
 // A refused or failed replacement is a failed write; kept names where the file's old content is.
 [[noreturn]] void WriteFailed(const Exception& e, const std::string& kept = {}) {

@@ -1,5 +1,6 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64, the posix-thread flavour (Qt's threads
-# and std::thread need it). Used by scripts/windows-qt.sh for Qt and by the windows preset.
+# and std::thread need it). Used by scripts/windows-qt.sh for Qt and by the windows and
+# windows-core presets.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -22,3 +23,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
   list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
 endforeach()
+
+# The programs built here run under wine64, the tests through CTest's emulator. Debian keeps
+# wine64 out of PATH.
+find_program(VELSTORA_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(VELSTORA_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VELSTORA_WINE64})
+endif()

@@ -10,16 +10,6 @@
 
 namespace velstora {
 
-std::uint64_t HashBytes(const void* data, std::size_t size, std::uint64_t seed) {
-  std::uint64_t hash = seed;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 std::optional<FileIdentity> IdentifyFile(const std::string& name) {
   // O_NONBLOCK: a FIFO swapped in at the name must not hang the caller.
   UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

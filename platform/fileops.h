@@ -5,6 +5,14 @@
 
 namespace velstora {
 
+// Below, as the POSIX build keeps it. On Windows the same promises in the system's terms: the
+// temporary file is flushed (FlushFileBuffers) and takes an existing file's place with
+// ReplaceFileW, which keeps that file's attributes and security, or a new name's with
+// MoveFileExW(MOVEFILE_WRITE_THROUGH); the replaced file is flushed, then read back. A link at the
+// name is followed to its file (GetFinalPathNameByHandleW); a read-only file, or one that another
+// program keeps open without sharing it, cannot be created. There is no write in place: what the
+// replace cannot carry over, it refuses.
+
 // Copies source over target, replacing an existing target. The copy goes to a temporary file in
 // target's folder, every byte, synced, and is renamed over target, whose folder is then synced:
 // until the rename the previous target is whole, and a symbolic or hard link at target is

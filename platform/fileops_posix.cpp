@@ -20,16 +20,11 @@
 
 #include "platform/exceptions.h"
 #include "platform/fd.h"
+#include "platform/filetexts.h"
 
 namespace velstora {
 namespace {
 
-constexpr const char* CreateError = "ﾌｧｲﾙ %s を作成できません";
-constexpr const char* WriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
-constexpr const char* UnconfirmedText =
-    "ﾌｧｲﾙ %s は置き換えましたが、ﾃﾞｨｽｸへの書き込みを確認できませんでした";
-constexpr const char* NotWritten = "ﾌｧｲﾙ %s に正しく書き込めませんでした";
-constexpr const char* OldInBackUp = "。元のﾃﾞｰﾀはﾊﾞｯｸｱｯﾌﾟ %s にあります";
 constexpr std::string_view TempTag = ".velstora-";
 constexpr std::size_t Chunk = std::size_t{1} << 20;
 

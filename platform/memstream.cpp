@@ -1,17 +1,12 @@
 #include "platform/memstream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "platform/exceptions.h"
-#include "platform/fd.h"
 #include "platform/fileops.h"
+#include "platform/inputfile.h"
 
 namespace {
 
@@ -30,19 +25,16 @@ std::unique_ptr<std::byte[]> Allocate(int64_t size) {
 }  // namespace
 
 void TMemoryStream::LoadFromFile(const std::string& name) {
-  // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like any non-file.
-  const velstora::UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat st {};
-  if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw EFOpenError(velstora::SubstituteArg(OpenError, name));
+  // A FIFO, a folder or a device is refused without waiting on it.
+  velstora::InputFile file(name);
+  if (!file.Valid()) throw EFOpenError(velstora::SubstituteArg(OpenError, name));
 
-  const int64_t size = st.st_size;
+  const int64_t size = file.Size();
   auto block = Allocate(size);
   int64_t done = 0;
   while (done < size) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(size - done, 1 << 30));
-    const ssize_t got = ::read(file.Get(), block.get() + done, want);
-    if (got < 0 && errno == EINTR) continue;
+    const int64_t got = file.Read(block.get() + done, want);
     if (got <= 0) throw EReadError(ReadError);  // an error, or the file shrank under us
     done += got;
   }

@@ -2,6 +2,15 @@
 
 #include <utility>
 
+#include "platform/regformat.h"
+#include "platform/registrytexts.h"
+#include "platform/regstorefile.h"
+
+// The store as read at OpenKey or written since.
+struct TRegistry::TOpenKey {
+  velstora::RegStore Store;
+};
+
 namespace {
 
 std::string RootName(HKEY root) {
@@ -15,7 +24,20 @@ std::string RootName(HKEY root) {
   }
 }
 
+// store is null while no key is open.
+const velstora::RegStore::Value& Find(const velstora::RegStore* store, const std::string& path,
+                                      const std::string& name) {
+  using namespace velstora;
+  if (store == nullptr || path.empty()) throw ERegistryException(NoKeyOpenText);
+  const RegStore::Value* value = store->FindValue(path, name);
+  if (value == nullptr) throw ERegistryException(SubstituteArg(CannotReadValueText, name));
+  return *value;
+}
+
 }  // namespace
+
+TRegistry::TRegistry() = default;
+TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   using namespace velstora;
@@ -39,14 +61,15 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   const bool isRoot = path.find('\\') == std::string::npos;
   RegStore store = LoadRegStoreKey(path);
   if (isRoot || store.KeyExists(path)) {
-    FStore = std::move(store);
+    FOpen = std::make_unique<TOpenKey>(TOpenKey{std::move(store)});
     FCurrentPath = path;
     return true;
   }
   if (!canCreate) return false;
   try {
     std::string created;
-    FStore = RewriteRegStore([&](RegStore& now) { created = now.CreateKey(path); });
+    RegStore written = RewriteRegStore([&](RegStore& now) { created = now.CreateKey(path); });
+    FOpen = std::make_unique<TOpenKey>(TOpenKey{std::move(written)});
     FCurrentPath = created;
     return true;
   } catch (const Exception&) {
@@ -54,46 +77,47 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   }
 }
 
-const velstora::RegStore::Value& TRegistry::Find(const std::string& name) const {
-  if (FCurrentPath.empty()) throw ERegistryException("キーが開かれていません");
-  const velstora::RegStore::Value* value = FStore.FindValue(FCurrentPath, name);
-  if (value == nullptr) throw ERegistryException("'" + name + "' のデータを取得できません");
-  return *value;
-}
-
 int32_t TRegistry::ReadInteger(const std::string& name) const {
-  const auto data = velstora::ParseDword(Find(name).Data);
-  if (!data) throw ERegistryException("'" + name + "' のデータ型が正しくありません");
+  using namespace velstora;
+  const auto data = ParseDword(Find(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name).Data);
+  if (!data) throw ERegistryException(SubstituteArg(WrongValueTypeText, name));
   return static_cast<int32_t>(*data);
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
-  auto text = velstora::ParseString(Find(name).Data);
-  if (!text) throw ERegistryException("'" + name + "' のデータ型が正しくありません");
+  using namespace velstora;
+  auto text = ParseString(Find(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name).Data);
+  if (!text) throw ERegistryException(SubstituteArg(WrongValueTypeText, name));
   return std::move(*text);
 }
 
-void TRegistry::Write(const std::string& name, const std::optional<std::string>& data) {
+namespace {
+
+void Write(velstora::RegStore* store, const std::string& path, const std::string& name,
+           const std::optional<std::string>& data) {
   using namespace velstora;
-  if (FCurrentPath.empty()) throw ERegistryException("キーが開かれていません");
-  const std::string failed = "'" + name + "' のデータを設定できません";
+  if (store == nullptr || path.empty()) throw ERegistryException(NoKeyOpenText);
+  const std::string failed = SubstituteArg(CannotWriteValueText, name);
   if (!data || !StringData(name)) throw ERegistryException(failed);
   try {
-    FStore = RewriteRegStore([&](RegStore& now) { now.SetValue(FCurrentPath, name, *data); });
+    *store = RewriteRegStore([&](RegStore& now) { now.SetValue(path, name, *data); });
   } catch (const Exception&) {
     throw ERegistryException(failed);
   }
 }
 
+}  // namespace
+
 void TRegistry::WriteInteger(const std::string& name, int32_t value) {
-  Write(name, velstora::DwordData(static_cast<std::uint32_t>(value)));
+  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name,
+        velstora::DwordData(static_cast<std::uint32_t>(value)));
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  Write(name, velstora::StringData(value));
+  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name, velstora::StringData(value));
 }
 
 void TRegistry::CloseKey() {
   FCurrentPath.clear();
-  FStore = {};
+  FOpen.reset();
 }

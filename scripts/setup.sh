@@ -22,7 +22,7 @@ test_packages=(
 # Qt build, Wine to run the programs, NSIS and zip for the packages.
 windows_packages=(
   g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev cmake ninja-build perl
-  wine64 xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic nsis zip unzip python3
+  wine64 libgtest-dev xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic nsis zip unzip python3
 )
 
 windows=false

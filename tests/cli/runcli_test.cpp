@@ -127,7 +127,10 @@ TEST_F(CliTest, ShowJsonNamesFieldsAndRecordsWithSignedValuesAndRawBytes) {
       "{\"slot\": 1, \"character\": 1, \"name\": \"ジョアン\", \"offset\": 3426, "
       "\"values\": [0, 100, 127, -128, -56, -1, 7, 1, 2], "
       "\"bytes\": [0, 100, 127, 128, 200, 255, 7, 1, 2]}";
-  EXPECT_TRUE(r.out.starts_with("{\n  \"file\": \"" + save +
+  // The name as a JSON string: a Windows path's backslashes escaped.
+  std::string quoted;
+  for (char c : save) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_TRUE(r.out.starts_with("{\n  \"file\": \"" + quoted +
                                 "\",\n  \"size\": " + std::to_string(original.size()) + ",\n"))
       << r.out;
   EXPECT_NE(r.out.find(fields), std::string::npos) << r.out;

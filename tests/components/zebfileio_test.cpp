@@ -1,13 +1,13 @@
 #include "components/zebfileio.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
 
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST_F(FileDumpTest, LoadThatCannotOpenKeepsTheImageAndNamesTheFile) {
 }
 
 TEST_F(FileDumpTest, LoadOfAnUnreadableFileFailsToOpen) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  VELSTORA_SKIP_WITHOUT(velstora::testing::Feature::UnreadableFiles);
   LoadBytes({1});
   chmod(dump.FileName.c_str(), 0200);
   EXPECT_FALSE(dump.Load());

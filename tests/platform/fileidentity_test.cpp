@@ -1,19 +1,21 @@
 #include "platform/fileidentity.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
+using velstora::testing::Path;
+namespace fs = std::filesystem;
+
 void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  std::ofstream(Path(path), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 TEST(FileIdentity, ChangesWhenTheFileOrTheNameChanges) {
@@ -26,11 +28,9 @@ TEST(FileIdentity, ChangesWhenTheFileOrTheNameChanges) {
   EXPECT_EQ(velstora::IdentifyFile(name), before);
 
   // Same size, same time stamp put back: only the content hash tells.
-  struct stat st {};
-  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  const auto modified = fs::last_write_time(Path(name));
   Write(name, "abcdeX");
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  fs::last_write_time(Path(name), modified);
   const auto rewritten = velstora::IdentifyFile(name);
   ASSERT_TRUE(rewritten.has_value());
   EXPECT_NE(rewritten->ContentHash, before->ContentHash);
@@ -39,21 +39,27 @@ TEST(FileIdentity, ChangesWhenTheFileOrTheNameChanges) {
   // Another file with the same bytes swapped in under the name: another inode.
   const std::string other = (dir / "other");
   Write(other, "abcdeX");
-  ASSERT_EQ(::unlink(name.c_str()), 0);
-  ASSERT_EQ(::symlink(other.c_str(), name.c_str()), 0);
+  fs::rename(Path(other), Path(name));
   const auto swapped = velstora::IdentifyFile(name);
   ASSERT_TRUE(swapped.has_value());
   EXPECT_EQ(swapped->ContentHash, rewritten->ContentHash);
   EXPECT_NE(swapped->Inode, rewritten->Inode);
+
+  // A link at the name stands for the file it leads to.
+  if (velstora::testing::Lacks(velstora::testing::Feature::SymbolicLinks)) return;
+  fs::create_symlink(Path(name), Path(dir / "link"));
+  EXPECT_EQ(velstora::IdentifyFile(dir / "link"), swapped);
 }
 
 TEST(FileIdentity, NoIdentityForWhatIsNotARegularFile) {
   velstora::testing::TempDir dir;
   EXPECT_FALSE(velstora::IdentifyFile((dir / "missing")).has_value());
   EXPECT_FALSE(velstora::IdentifyFile(dir.path().string()).has_value());
+  // Where the system has FIFOs, one never hangs the caller.
   const std::string fifo = (dir / "fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(velstora::IdentifyFile(fifo).has_value());
+  if (velstora::testing::MakeFifo(fifo)) {
+    EXPECT_FALSE(velstora::IdentifyFile(fifo).has_value());
+  }
 }
 
 TEST(FileIdentity, HashOfBlocksEqualsHashOfTheWhole) {
