@@ -5,9 +5,10 @@
 # plugin and the native style.
 #
 # The result is cached outside the tree, in ${VELSTORA_CACHE:-~/.cache/velstora}, under a name
-# that holds a hash of the recipe (the options below, the toolchain file, the source's version,
-# the compiler's), so a second run reuses it and a changed recipe builds anew. It is built and
-# installed in a scratch folder beside the cache and renamed into place only when complete.
+# that holds a hash of the recipe (the options below, the toolchain file's settings, the source's
+# version, the compiler's), so a second run reuses it and a changed recipe builds anew. It is
+# built and installed in a scratch folder beside the cache and renamed into place only when
+# complete.
 # Needs scripts/setup.sh windows (the packages, and Debian's source lists).
 #
 # Usage: scripts/windows-qt.sh [--jobs N]      (default: the number of processors)
@@ -27,8 +28,9 @@ die() { echo "windows-qt.sh: $*" >&2; exit 1; }
 qt_version=6.4.2
 toolchain=$VELSTORA_ROOT/cmake/mingw-w64-x86_64.cmake
 # Off, to keep the build short: the modules velstora does not use, the widgets and dialogs it
-# does not show, the image formats beside PNG and BMP, HarfBuzz (Japanese and Latin text need
-# no shaping), the libraries Windows has no use for; tabletevent (Debian's source drops wintab.h), direct2d and
+# does not show (QInputDialog stays: the native style includes it whatever the features say), the
+# image formats beside PNG and BMP, HarfBuzz (Japanese and Latin text need no shaping), the
+# libraries Windows has no use for; tabletevent (Debian's source drops wintab.h), direct2d and
 # directwrite3 (the DirectWrite font database does not link with MinGW). OpenGL stays, loaded
 # at run time: the windows platform plugin does not compile without it.
 options=(
@@ -78,7 +80,6 @@ options=(
   -DFEATURE_columnview=OFF
   -DFEATURE_splashscreen=OFF
   -DFEATURE_fontcombobox=OFF
-  -DFEATURE_inputdialog=OFF
   -DFEATURE_errormessage=OFF
   -DFEATURE_datawidgetmapper=OFF
   -DFEATURE_system_zlib=OFF
@@ -104,7 +105,8 @@ source_version=$(apt-cache showsrc qt6-base 2>/dev/null |
 recipe=$(
   printf '%s\n' "qt6-base $source_version" "$(x86_64-w64-mingw32-g++-posix -dumpfullversion)" \
     "${options[@]}"
-  cat "$toolchain"
+  # The toolchain's settings, not its comments.
+  grep -v -E '^[[:space:]]*(#|$)' "$toolchain"
 )
 hash=$(printf '%s' "$recipe" | sha256sum | cut -c1-12)
 cache=${VELSTORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velstora}
@@ -119,7 +121,10 @@ if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   exit 0
 fi
 
-work=$(mktemp -d "$cache/.qt-$hash.XXXXXX")
+# What a run that was killed or lost its power left behind; the lock says no run uses it now.
+rm -rf "$cache/.qt-$hash-build".*
+work=$(mktemp -d "$cache/.qt-$hash-build.XXXXXX")
+trap 'exit 1' INT TERM
 # shellcheck disable=SC2016  # expands when the script ends
 velstora_on_exit 'rm -rf "$work"'
 velstora_log "Qt $qt_version for Windows (qt6-base $source_version) into $prefix"

@@ -28,7 +28,7 @@ wine_init() {
 }
 
 wine_cleanup() {
-  [ -n "$WINE_READY" ] && wineserver -k 2>/dev/null
+  if [ -n "$WINE_READY" ]; then wineserver -k 2>/dev/null || true; fi
   e2e_cleanup
 }
 
