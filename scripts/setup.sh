@@ -59,6 +59,9 @@ if $windows && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
   printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
     'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
     "${sudo[@]}" tee "$src_list" >/dev/null
+fi
+# The source lists are read once apt has fetched them.
+if $windows && ! apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Version:'; then
   apt update
   updated=true
 fi

@@ -98,4 +98,4 @@ $check || exit 0
 velstora_log "The Windows tests under Wine (label windows)"
 ctest --preset windows -j "$VELSTORA_JOBS"
 velstora_log "The Windows packages under Wine"
-bash tests/windows/packages_wine.sh "$zip_file" "$setup" "$version"
+E2E_ARTIFACTS=$PWD/$packages bash tests/windows/packages_wine.sh "$zip_file" "$setup" "$version"
