@@ -160,7 +160,7 @@ mkdir -p "$licences"
 cp "$work"/src/LICENSES/*.txt "$licences/"
 for lib in pcre2 zlib libpng; do
   for f in "$work/src/src/3rdparty/$lib"/{LICENCE,LICENSE,COPYING}*; do
-    [ -f "$f" ] && cp "$f" "$licences/$lib-$(basename "$f")"
+    if [ -f "$f" ]; then cp "$f" "$licences/$lib-$(basename "$f")"; fi
   done
 done
 printf '%s\n' "$recipe" >"$work/stage$prefix/velstora-recipe.txt"

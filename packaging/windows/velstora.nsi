@@ -1,7 +1,7 @@
 ; The velstora installer: per user, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\velstora, with a Start-menu entry and an uninstaller listed under the
 ; user's programs. scripts/windows.sh builds it:
-;   makensis -DVERSION=1.0.0 -DSTAGE=<folder of the files> -DFILES=<files.nsh> -DOUTFILE=<exe>
+;   makensis -DVERSION=1.0.0 -DFILES=<files.nsh> -DICON=<velstora.ico> -DSIZE_KB=<n> -DOUTFILE=<exe>
 ; FILES holds the install and uninstall lines of the staged files (FILES_INSTALL and
 ; FILES_UNINSTALL macros), so that the uninstaller removes exactly what was installed.
 
