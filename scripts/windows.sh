@@ -22,10 +22,13 @@ for tool in makensis zip x86_64-w64-mingw32-strip; do
   command -v "$tool" >/dev/null || { echo "windows.sh: $tool not found: run scripts/setup.sh windows" >&2; exit 1; }
 done
 
+start=$SECONDS
 qt=$(bash scripts/windows-qt.sh)
 export VELSTORA_QT_WINDOWS=$qt
+qt_done=$SECONDS
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+built=$SECONDS
 
 out=build-windows
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
@@ -91,11 +94,18 @@ makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DFILES=$PWD/$files" \
   "-DICON=$PWD/$out/packaging/velstora.ico" "-DSIZE_KB=$size_kb" "-DOUTFILE=$PWD/$setup" \
   packaging/windows/velstora.nsi >"$packages/makensis.log" ||
   { cat "$packages/makensis.log" >&2; echo "windows.sh: makensis failed" >&2; exit 1; }
+packed=$SECONDS
+times="Qt $((qt_done - start)) s, programs $((built - qt_done)) s, packages $((packed - built)) s"
 echo "$zip_file"
 echo "$setup"
-$check || exit 0
+if ! $check; then
+  velstora_log "windows.sh: $times"
+  exit 0
+fi
 
 velstora_log "The Windows tests under Wine (label windows)"
 ctest --preset windows -j "$VELSTORA_JOBS"
+tested=$SECONDS
 velstora_log "The Windows packages under Wine"
 E2E_ARTIFACTS=$PWD/$packages bash tests/windows/packages_wine.sh "$zip_file" "$setup" "$version"
+velstora_log "windows.sh: $times, tests $((tested - packed)) s, packages' test $((SECONDS - tested)) s"
