@@ -7,6 +7,7 @@ set -euo pipefail
 exe=${1:?usage: editor_wine.sh path/to/velstora.exe}
 # shellcheck source=tests/windows/lib.sh
 source "$(dirname "$0")/lib.sh"
+command -v python3 >/dev/null || e2e_skip "python3 is not installed"
 wine_init
 e2e_start_xvfb
 wine_prefix
@@ -36,21 +37,16 @@ quit_x=335 quit_y=182   # 作業終了
 about_x=335 about_y=265 # バージョン情報...
 slot_xy() { echo "$((6 + 8 + 37 * ($1 - 1) + 7)) 29"; }
 
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
-window_of__found() { E2E_WID=$(windows_of "$1" "$2" | head -n 1) && [ -n "$E2E_WID" ]; }
-wait_window_of() {
-  e2e_poll window_of__found "$1" "$2" || e2e_fail "process $1 shows no window /$2/"
-}
 start_editor() { # sets app and main
   e2e_start wine "$exe"
   app=$E2E_APP_PID
-  wait_window_of "$app" "$editor_title"
+  wine_wait_window "$app" "$editor_title"
   main=$E2E_WID
   e2e_wait_painted "$main"
 }
 quit_editor() {
   e2e_click "$main" "$quit_x" "$quit_y"
-  wait_window_of "$app" '^終了$'
+  wine_wait_window "$app" '^終了$'
   e2e_answer "$E2E_WID"
   e2e_wait_exit "$app"
   e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code after quitting"
@@ -66,7 +62,7 @@ cp "$E2E_TMP/started.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_wine-started.png" 2
 # A second copy shows the refusal, captioned with the program's name, and ends with 0.
 e2e_start wine "$exe"
 second=$E2E_APP_PID
-wait_window_of "$second" '^velstora$'
+wine_wait_window "$second" '^velstora$'
 e2e_answer "$E2E_WID"
 e2e_wait_exit "$second"
 e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the refused copy"
@@ -95,7 +91,7 @@ enter_value 186 173 300
 
 # Write, and answer the success message.
 e2e_click "$main" "$write_x" "$write_y"
-wait_window_of "$app" '^velstora$'
+wine_wait_window "$app" '^velstora$'
 e2e_answer "$E2E_WID"
 
 cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK differs from the original"
@@ -108,7 +104,7 @@ e2e_assert_eq "$(stat -c %s "$save_dir/KOUKAI2.DAT")" 320000 "size of the writte
 
 # The About box opens over the editor and OK (the focused button) closes it.
 e2e_click "$main" "$about_x" "$about_y"
-wait_window_of "$app" '^About\.\.\.$'
+wine_wait_window "$app" '^About\.\.\.$'
 about=$E2E_WID
 e2e_answer "$about"
 kill -0 "$app" 2>/dev/null || e2e_fail "the program ended with the About box"

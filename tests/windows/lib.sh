@@ -51,3 +51,13 @@ wine_reg() {
     awk -v name="$2" '$1 == name { print $2, $3 }') || return 0
   if [ "$type" = REG_DWORD ]; then printf '%d\n' "$data"; else printf '%s\n' "$data"; fi
 }
+
+# Visible windows of one process whose title matches the extended regular expression.
+wine_windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+wine__window_of() { E2E_WID=$(wine_windows_of "$1" "$2" | head -n 1) && [ -n "$E2E_WID" ]; }
+
+# Sets E2E_WID to the first visible window of process PID whose title matches; fails after the
+# timeout. A Wine window carries the process id of the wine command that started its program.
+wine_wait_window() { # pid title
+  e2e_poll wine__window_of "$1" "$2" || e2e_fail "process $1 shows no window /$2/"
+}

@@ -30,11 +30,6 @@ velstora.hlp"
 listing() {
   (cd "$1" && find . -type f | sed 's|^\./||; s|^licenses/.*|licenses|' | sort -u)
 }
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
-window_of__found() { E2E_WID=$(windows_of "$1" "$2" | head -n 1) && [ -n "$E2E_WID" ]; }
-wait_window_of() {
-  e2e_poll window_of__found "$1" "$2" || e2e_fail "process $1 shows no window /$2/"
-}
 cli_version() { # folder
   local out
   out=$(wine "$1/velstora-cli.exe" --version 2>&1 | tr -d '\r') || e2e_fail "velstora-cli.exe --version in $1: $out"
@@ -53,16 +48,16 @@ cli_version "$unpacked/$top"
 # Started from there, the program shows its window and finds its help file beside it.
 e2e_start wine "$unpacked/$top/velstora.exe"
 app=$E2E_APP_PID
-wait_window_of "$app" '^エディット画面$'
+wine_wait_window "$app" '^エディット画面$'
 main=$E2E_WID
 e2e_wait_painted "$main"
 e2e_click "$main" 335 238 # Help...
-wait_window_of "$app" '^velstora ヘルプ$'
+wine_wait_window "$app" '^velstora ヘルプ$'
 e2e_wait_painted "$E2E_WID"
 e2e_screenshot "$E2E_TMP/help.png" "$E2E_WID"
 cp "$E2E_TMP/help.png" "${E2E_ARTIFACTS:-$E2E_TMP}/packages_wine-help.png" 2>/dev/null || true
 e2e_click "$main" 335 182 # 作業終了
-wait_window_of "$app" '^終了$'
+wine_wait_window "$app" '^終了$'
 e2e_answer "$E2E_WID"
 e2e_wait_exit "$app"
 wineserver -w
