@@ -11,6 +11,7 @@ ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
+!include "LogicLib.nsh"
 !include "MUI2.nsh"
 !include "${FILES}"
 
@@ -41,6 +42,28 @@ VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Japanese"
+
+; A running velstora holds its files open: replacing or removing them then would leave half an
+; install. It marks itself with the named mutex "AppMutex" while it runs. Asked again until it is
+; closed; a silent run gives up at once.
+!macro WAIT_FOR_VELSTORA
+  retry:
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "AppMutex") p .r0'
+    ${If} $0 P<> 0
+      System::Call 'kernel32::CloseHandle(p r0)'
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+        "velstora が起動しています。終了してから「再試行」を押して下さい。" /SD IDCANCEL IDRETRY retry
+      Abort
+    ${EndIf}
+!macroend
+
+Function .onInit
+  !insertmacro WAIT_FOR_VELSTORA
+FunctionEnd
+
+Function un.onInit
+  !insertmacro WAIT_FOR_VELSTORA
+FunctionEnd
 
 Section "velstora"
   SetOutPath "$INSTDIR"

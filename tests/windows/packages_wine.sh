@@ -2,8 +2,9 @@
 # The Windows packages under Wine. The zip, unpacked into a folder with a Japanese name, holds
 # what it should and its programs run from there (the help file found beside the program). The
 # installer, run silently, installs the same files per user with a Start-menu entry and an
-# uninstaller in the user's list of programs; that uninstaller, run silently, removes exactly
-# what was installed and leaves the player's settings and a save in the folder alone.
+# uninstaller in the user's list of programs; neither runs while the program does; the
+# uninstaller, run silently, removes exactly what was installed and leaves the player's settings
+# and a save in the folder alone.
 set -euo pipefail
 zip=${1:?usage: packages_wine.sh velstora-VERSION-win64.zip velstora-VERSION-win64-setup.exe VERSION}
 setup=${2:?usage: packages_wine.sh ZIP SETUP VERSION}
@@ -80,6 +81,28 @@ e2e_assert_eq "$(wine_reg "$uninstall_key" DisplayVersion)" "$version" "listed v
 e2e_assert_eq "$(wine_reg "$uninstall_key" InstallLocation)" "$localappdata\\Programs\\velstora" \
   "listed folder"
 cli_version "$installed"
+
+# While the installed program runs, neither the installer nor the uninstaller touches its files.
+# The uninstaller runs in place (_?=), so that wine waits for it.
+e2e_start wine "$installed/velstora.exe"
+app=$E2E_APP_PID
+wine_wait_window "$app" '^エディット画面$'
+main=$E2E_WID
+rc=0
+wine "$setup" /S || rc=$?
+e2e_assert_eq "$rc" 2 "exit code of the installer while velstora runs"
+rc=0
+wine "$installed/uninstall.exe" /S "_?=$localappdata\Programs\velstora" || rc=$?
+e2e_assert_eq "$rc" 2 "exit code of the uninstaller while velstora runs"
+e2e_assert_eq "$(listing "$installed")" "$(printf '%s\nuninstall.exe' "$expected_files" | sort)" \
+  "files installed, after both were refused"
+e2e_assert_eq "$(wine_reg "$uninstall_key" DisplayVersion)" "$version" "listed version, after both were refused"
+e2e_wait_painted "$main"
+e2e_click "$main" 335 182 # 作業終了
+wine_wait_window "$app" '^終了$'
+e2e_answer "$E2E_WID"
+e2e_wait_exit "$app"
+wineserver -w
 
 # The uninstaller, silently: the player's save in the folder and the settings stay.
 printf 'save' >"$installed/KOUKAI2.DAT"
