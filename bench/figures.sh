@@ -141,7 +141,7 @@ for ((i = 1; i <= about_runs; i++)); do
   editor=$E2E_WID
   sleep 1 # start-up's own work is not the idle window's
   measure_share "$app" >>"$work/idle-share"
-  e2e_click "$editor" 335 265 # バージョン情報...
+  e2e_click "$editor" about
   e2e_wait_window '^About\.\.\.$'
   sleep 1
   measure_share "$app" >>"$work/about-share"

@@ -4,6 +4,10 @@
 // read its four values). Two layouts: many values in few keys, and one value per
 // key. Prints each against the plain read; a restore should take a few milliseconds of parsing
 // and a few tens at most in all.
+//
+// Then what closing a window asks of the store, against one rewrite of it (open the key, write
+// one value: one read, parse and atomic write of the whole file): StorePlacement's four values
+// written together, and the same four written one by one, each a rewrite of its own.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -145,11 +149,66 @@ void BM_RestoreLookups(benchmark::State& state) {
   Describe(state, store);
 }
 
+// The placement as it stands in the store, so that every write leaves the file as it was.
+const std::pair<const char*, int32_t> Placement[] = {
+    {"Top", 0x141}, {"Left", 0x1b6}, {"Width", 0x199}, {"Height", 0x152}};
+
+enum class Close { OneValue, Together, OneByOne };
+
+void BM_Close(benchmark::State& state, Close how) {
+  const Store& store = Shared(state.range(0) != 0);
+  setenv("XDG_CONFIG_HOME", store.folder.c_str(), 1);
+  for (auto _ : state) {
+    TRegistry registry;
+    registry.RootKey = HKEY_LOCAL_MACHINE;
+    try {
+      if (!registry.OpenKey("SOFTWARE\\ZEB\\VELSTORA\\UNIT1", true))
+        throw ERegistryException("the placement key cannot be opened");
+      switch (how) {
+        case Close::OneValue:
+          registry.WriteInteger(Placement[0].first, Placement[0].second);
+          break;
+        case Close::Together:
+          registry.WriteIntegers({Placement[0], Placement[1], Placement[2], Placement[3]});
+          break;
+        case Close::OneByOne:
+          for (const auto& [name, value] : Placement) registry.WriteInteger(name, value);
+          break;
+      }
+    } catch (const ERegistryException& error) {
+      state.SkipWithError(error.what());
+    }
+    registry.CloseKey();
+  }
+  if (velstora::ReadRegStoreText(store.file).Text != store.text)
+    state.SkipWithError("the writes changed the store");
+  Describe(state, store);
+}
+
 BENCHMARK(BM_ReadBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Parse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadStoreFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RestoreLookups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each a few seconds: a rewrite syncs 4 MiB, whose time varies from one to the next.
+BENCHMARK_CAPTURE(BM_Close, one_rewrite, Close::OneValue)
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Close, together, Close::Together)
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Close, one_by_one, Close::OneByOne)
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -169,6 +228,25 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("goal: parsing a few ms, a restore a few tens of ms at most\n");
+  // Real time holds the syncs of the file, CPU time the parsing and writing out.
+  for (const char* layout : {"0", "1"}) {
+    const auto name = [layout](const char* how) {
+      return std::string("BM_Close/") + how + "/" + layout + "/min_time:3.000/real_time";
+    };
+    const auto& real = reporter.times;
+    const auto& cpu = reporter.cpu_times;
+    if (!real.contains(name("one_rewrite")) || real.at(name("one_rewrite")) <= 0) continue;
+    std::printf("closing, %s: one rewrite %.1f ms (CPU %.1f ms)\n",
+                layout[0] == '0' ? "100 values per key" : "one value per key",
+                real.at(name("one_rewrite")) * 1e3, cpu.at(name("one_rewrite")) * 1e3);
+    for (const char* how : {"together", "one_by_one"}) {
+      if (!real.contains(name(how))) continue;
+      std::printf("  four values %-10s %7.1f ms = %5.2f x one rewrite; CPU %7.1f ms = %5.2f x\n",
+                  how, real.at(name(how)) * 1e3, real.at(name(how)) / real.at(name("one_rewrite")),
+                  cpu.at(name(how)) * 1e3, cpu.at(name(how)) / cpu.at(name("one_rewrite")));
+    }
+  }
+  std::printf("goal: four values together cost one rewrite (<= 1.10 x)\n");
   benchmark::Shutdown();
   return 0;
 }

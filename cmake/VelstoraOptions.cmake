@@ -13,9 +13,11 @@ target_compile_options(velstora_options INTERFACE -Wall -Wextra -Wpedantic
 target_include_directories(velstora_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # The Windows programs carry their C++ runtime (libstdc++, libgcc, winpthread) in themselves, so
-# that they run from any folder without DLLs beside them.
+# that they run from any folder without DLLs beside them. The host's rcc compresses with zstd,
+# which the Qt built for Windows cannot read.
 if(WIN32)
   target_link_options(velstora_options INTERFACE -static)
+  set(CMAKE_AUTORCC_OPTIONS --no-zstd)
 endif()
 
 if(VELSTORA_SANITIZE OR VELSTORA_FUZZ)

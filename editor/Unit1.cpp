@@ -50,6 +50,14 @@ QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
+// The folder of a UTF-8 file name. Through char8_t, because a path made from a plain string
+// reads it in the ANSI code page on Windows.
+std::string ParentFolder(const std::string& name) {
+  const std::u8string folder =
+      std::filesystem::path(std::u8string(name.begin(), name.end())).parent_path().u8string();
+  return std::string(folder.begin(), folder.end());
+}
+
 QFont GothicFont(int pixelHeight, bool bold = false) {
   QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
   font.setPixelSize(pixelHeight);
@@ -378,7 +386,7 @@ void TForm1::ReadChosenFile(const std::string& previous) {
     return;
   }
   StatusBar1->SetPanelText(0, QString::fromStdString(FSession->Name()));
-  StoreLastFolder(PlacementKey, std::filesystem::path(FSession->Name()).parent_path());
+  StoreLastFolder(PlacementKey, ParentFolder(FSession->Name()));
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->setFocus();
     Panel1->SetCaption(Q("セーブ番号を選択して下さい。"));

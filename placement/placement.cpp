@@ -87,11 +87,12 @@ void StorePlacement(TForm& window, const std::string& key) {
   try {
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
-    registry.OpenKey(key, true);  // when it fails, the first write fails and ends the store
-    registry.WriteInteger("Top", window.Top());
-    registry.WriteInteger("Left", window.Left());
-    registry.WriteInteger("Width", window.Width());
-    registry.WriteInteger("Height", window.Height());
+    registry.OpenKey(key, true);  // when it fails, the write fails and ends the store
+    // In their order, in one rewrite of the store: a large store is parsed once, not four times.
+    registry.WriteIntegers({{"Top", window.Top()},
+                            {"Left", window.Left()},
+                            {"Width", window.Width()},
+                            {"Height", window.Height()}});
     registry.CloseKey();
   } catch (...) {
   }

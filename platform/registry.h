@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/exceptions.h"
 
@@ -50,6 +52,10 @@ class TRegistry {
   // then as it was.
   void WriteInteger(const std::string& name, int32_t value);
   void WriteString(const std::string& name, const std::string& value);
+  // Stores REG_DWORDs in the given order as that many WriteInteger calls would, in one rewrite:
+  // the store is read, parsed and written once. Throws as WriteInteger does, naming the first
+  // value; nothing is stored then.
+  void WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values);
 
   void CloseKey();
 

@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/regformat.h"
 #include "platform/registrytexts.h"
@@ -93,14 +95,20 @@ std::string TRegistry::ReadString(const std::string& name) const {
 
 namespace {
 
-void Write(velstora::RegStore* store, const std::string& path, const std::string& name,
-           const std::optional<std::string>& data) {
+using Data = std::pair<std::string, std::optional<std::string>>;  // name, data in the file
+
+// All the values in one rewrite: the store is read, parsed and written once.
+void Write(velstora::RegStore* store, const std::string& path, const std::vector<Data>& values) {
   using namespace velstora;
   if (store == nullptr || path.empty()) throw ERegistryException(NoKeyOpenText);
-  const std::string failed = SubstituteArg(CannotWriteValueText, name);
-  if (!data || !StringData(name)) throw ERegistryException(failed);
+  if (values.empty()) return;
+  const std::string failed = SubstituteArg(CannotWriteValueText, values.front().first);
+  for (const auto& [name, data] : values)
+    if (!data || !StringData(name)) throw ERegistryException(failed);
   try {
-    *store = RewriteRegStore([&](RegStore& now) { now.SetValue(path, name, *data); });
+    *store = RewriteRegStore([&](RegStore& now) {
+      for (const auto& [name, data] : values) now.SetValue(path, name, *data);
+    });
   } catch (const Exception&) {
     throw ERegistryException(failed);
   }
@@ -109,12 +117,19 @@ void Write(velstora::RegStore* store, const std::string& path, const std::string
 }  // namespace
 
 void TRegistry::WriteInteger(const std::string& name, int32_t value) {
-  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name,
-        velstora::DwordData(static_cast<std::uint32_t>(value)));
+  WriteIntegers({{name, value}});
+}
+
+void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values) {
+  std::vector<Data> data;
+  data.reserve(values.size());
+  for (const auto& [name, value] : values)
+    data.emplace_back(name, velstora::DwordData(static_cast<std::uint32_t>(value)));
+  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, data);
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name, velstora::StringData(value));
+  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, {{name, velstora::StringData(value)}});
 }
 
 void TRegistry::CloseKey() {

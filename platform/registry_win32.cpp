@@ -158,6 +158,11 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value) {
   Set(FOpen ? FOpen->Key.Handle : nullptr, name, REG_DWORD, &number, sizeof number);
 }
 
+void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values) {
+  // The registry keeps each value on its own; there is no file to rewrite once.
+  for (const auto& [name, value] : values) WriteInteger(name, value);
+}
+
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   const auto text = velstora::Utf16Name(value);
   if (!text) throw ERegistryException(SubstituteArg(velstora::CannotWriteValueText, name));

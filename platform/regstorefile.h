@@ -37,8 +37,11 @@ RegStoreFile LoadRegStoreFile(const std::string& name);
 RegStore LoadRegStoreKey(std::string_view path);
 
 // Under an exclusive lock on the store, reads it as it is now, lets change alter it and writes
-// it back atomically; returns the store as written. Throws ERegistryException when the store
-// cannot be locked, read whole or written; the file is then as it was.
+// it back atomically; returns the store as written. The new file takes the name's place by a
+// rename: a symbolic link at the name is replaced by it (what the link named is read, never
+// written), and a store file keeps its mode bits, owner and group. Missing folders are made
+// private to us. Throws ERegistryException when the store cannot be locked, read whole or
+// written; the file is then as it was.
 RegStore RewriteRegStore(const std::function<void(RegStore&)>& change);
 
 }  // namespace velstora

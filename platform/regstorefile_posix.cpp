@@ -1,5 +1,6 @@
 #include "platform/regstorefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -9,12 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/fd.h"
-#include "platform/fileops.h"
 
 namespace velstora {
 
@@ -40,9 +41,12 @@ std::optional<std::string> RegistryStorePath() {
   return base + "/velstora/registry.reg";
 }
 
-RegStoreText ReadRegStoreText(const std::string& name) {
+namespace {
+
+// What can be read of the store at name in folder (AT_FDCWD: name as it stands).
+RegStoreText ReadRegStoreTextAt(int folder, const char* name) {
   RegStoreText result;
-  const UniqueFd fd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd fd(openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.Valid()) return result;
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return result;
@@ -73,6 +77,12 @@ RegStoreText ReadRegStoreText(const std::string& name) {
   return result;
 }
 
+}  // namespace
+
+RegStoreText ReadRegStoreText(const std::string& name) {
+  return ReadRegStoreTextAt(AT_FDCWD, name.c_str());
+}
+
 RegStoreFile LoadRegStoreFile(const std::string& name) {
   const RegStoreText file = ReadRegStoreText(name);
   return {RegStore::Parse(file.Text), file.Whole};
@@ -86,13 +96,35 @@ RegStore LoadRegStoreKey(std::string_view path) {
 
 namespace {
 
+constexpr const char* NoStoreText = "レジストリの保存先がありません";
+constexpr const char* NoFolderText = "フォルダ %s を作成できません";
+constexpr const char* NoLockText = "ﾌｧｲﾙ %s をロックできません";
+constexpr const char* TooLargeText = "ﾌｧｲﾙ %s が大きすぎます";
+constexpr const char* NotWrittenText = "ﾌｧｲﾙ %s を作成できません";
+constexpr std::string_view TempTag = ".velstora-";
+
+// Makes the folder and any missing folder above it, each private to us as it is made; mkdir
+// never follows a link at the name it makes, and something else already there fails.
 bool MakeFolders(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
   const std::size_t slash = folder.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
     return false;
-  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  if (mkdir(folder.c_str(), 0700) == 0) return true;
+  return errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The store's folder, opened once: the lock, the temporary file and the store are then reached
+// through it, so the folder checked is the folder written, whatever is renamed meanwhile. A folder
+// we may write but not read is held as a path alone and cannot be synced itself.
+UniqueFd OpenStoreFolder(const std::string& folder) {
+  if (!MakeFolders(folder)) throw ERegistryException(SubstituteArg(NoFolderText, folder));
+  UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid() && errno == EACCES)
+    fd.Reset(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) throw ERegistryException(SubstituteArg(NoFolderText, folder));
+  return fd;
 }
 
 // An exclusive flock on a side file, held while the store is read and rewritten, so that two
@@ -100,17 +132,19 @@ bool MakeFolders(const std::string& folder) {
 // behind a process that never lets go.
 class StoreLock {
  public:
-  explicit StoreLock(const std::string& store) {
-    const std::string folder = store.substr(0, store.rfind('/'));
-    if (!MakeFolders(folder)) throw ERegistryException("フォルダ " + folder + " を作成できません");
+  StoreLock(int folder, const std::string& store) {
     const std::string name = store + ".lock";
-    FHandle.Reset(open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
-    if (!FHandle.Valid()) throw ERegistryException("ﾌｧｲﾙ " + name + " を開けません");
+    const std::string base = name.substr(name.rfind('/') + 1);
+    FHandle.Reset(openat(folder, base.c_str(),
+                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+    struct stat info {};
+    if (!FHandle.Valid() || fstat(FHandle.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+      throw ERegistryException(SubstituteArg(NoLockText, name));
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (flock(FHandle.Get(), LOCK_EX | LOCK_NB) != 0) {
       if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() > deadline)
-        throw ERegistryException("ﾌｧｲﾙ " + name + " をロックできません");
+        throw ERegistryException(SubstituteArg(NoLockText, name));
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
@@ -119,24 +153,114 @@ class StoreLock {
   UniqueFd FHandle;
 };
 
+std::string TempPrefix(const std::string& base) {
+  return "." + base + std::string(TempTag);
+}
+
+// Every writer holds the lock while its temporary file exists, so under the lock any one left
+// in the folder is a killed writer's.
+void RemoveStaleTemps(int folder, const std::string& base) {
+  const UniqueFd listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.Valid()) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dup(listing.Get())), closedir);
+  if (!dir) return;
+  const std::string prefix = TempPrefix(base);
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.starts_with(prefix) && name.ends_with(".tmp")) unlinkat(folder, entry->d_name, 0);
+  }
+}
+
+// The temporary file that takes the store's place, beside it; it goes unless it did.
+struct Temp {
+  int Folder = -1;
+  std::string Name;
+  UniqueFd Fd;
+
+  ~Temp() {
+    Fd.Reset();
+    if (!Name.empty()) unlinkat(Folder, Name.c_str(), 0);
+  }
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Sync(int fd) {
+  while (fsync(fd) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// Replaces the store with text. The new file is written in full beside the name and renamed over
+// it: the file at the name is whole at every moment, and a link at the name is itself replaced,
+// so nothing it points to is ever opened for writing. A store file keeps its mode bits, owner and
+// group; where they cannot be kept, or the name holds a folder, a FIFO or a file we may not
+// write, nothing changes.
+void ReplaceStore(int folder, const std::string& store, const std::string& text) {
+  const std::string base = store.substr(store.rfind('/') + 1);
+  const auto failed = [&store] { return ERegistryException(SubstituteArg(NotWrittenText, store)); };
+
+  struct stat old {};
+  const bool exists = fstatat(folder, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) throw failed();
+  const bool keep = exists && !S_ISLNK(old.st_mode);
+  if (keep) {
+    // Mode bits as well as access: root passes access on a file that has no write bit.
+    if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
+        faccessat(folder, base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+      throw failed();
+  }
+
+  RemoveStaleTemps(folder, base);
+  Temp temp;
+  temp.Folder = folder;
+  const std::string name = TempPrefix(base) + std::to_string(getpid()) + ".tmp";
+  temp.Fd.Reset(openat(folder, name.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+  if (!temp.Fd.Valid()) throw failed();
+  temp.Name = name;
+
+  struct stat made {};
+  if (fstat(temp.Fd.Get(), &made) != 0) throw failed();
+  if (keep && (old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
+      fchown(temp.Fd.Get(), old.st_uid, old.st_gid) != 0)
+    throw failed();
+  if (fchmod(temp.Fd.Get(), keep ? (old.st_mode & 0777) : 0600) != 0) throw failed();
+  if (!WriteAll(temp.Fd.Get(), text.data(), text.size()) || !Sync(temp.Fd.Get())) throw failed();
+  if (renameat(folder, name.c_str(), folder, base.c_str()) != 0) throw failed();
+  temp.Name.clear();  // it is the store now
+
+  // The store holds the text from here on; a folder that cannot be synced (one we may not read,
+  // a file system without folder syncs) has the whole file system synced instead. A settings
+  // change lost to a power cut costs no more than a window in its old place.
+  if (!Sync(folder)) syncfs(temp.Fd.Get());
+}
+
 }  // namespace
 
 RegStore RewriteRegStore(const std::function<void(RegStore&)>& change) {
   const auto name = RegistryStorePath();
-  if (!name) throw ERegistryException("レジストリの保存先がありません");
-  StoreLock lock(*name);
-  RegStoreFile file = LoadRegStoreFile(*name);
-  if (!file.Whole) throw ERegistryException("ﾌｧｲﾙ " + *name + " が大きすぎます");
-  change(file.Store);
-  const std::string text = file.Store.Serialize();
-  try {
-    AtomicReplaceFile(*name, text.data(), text.size());
-  } catch (const ERegistryException&) {
-    throw;
-  } catch (const Exception& error) {
-    throw ERegistryException(error.what());
-  }
-  return std::move(file.Store);
+  if (!name) throw ERegistryException(NoStoreText);
+  const UniqueFd folder = OpenStoreFolder(name->substr(0, name->rfind('/')));
+  const StoreLock lock(folder.Get(), *name);
+  // A link at the name is read through, so that what its file holds goes into the store that
+  // replaces it.
+  const std::string base = name->substr(name->rfind('/') + 1);
+  const RegStoreText read = ReadRegStoreTextAt(folder.Get(), base.c_str());
+  if (!read.Whole) throw ERegistryException(SubstituteArg(TooLargeText, *name));
+  RegStore store = RegStore::Parse(read.Text);
+  change(store);
+  ReplaceStore(folder.Get(), *name, store.Serialize());
+  return store;
 }
 
 }  // namespace velstora

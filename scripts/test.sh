@@ -2,8 +2,9 @@
 # Sets up, builds and runs every test: all labels in build/ (core, durability, gui, e2e), all of
 # them again under ASan and UBSan (build-sanitize/), the fuzzing corpora and a short fuzzing run
 # (build-fuzz/), the program under valgrind, the Debian package built, checked by lintian,
-# installed into a scratch folder and started there, and the core and velstora-cli built for
-# Windows and tested under wine64 (build-windows-core/).
+# installed into a scratch folder and started there, and the Windows build (build-windows/: Qt
+# for Windows built first when its cache has none): the core tests and the programs under Wine,
+# the zip and the installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -27,5 +28,5 @@ bash scripts/leakcheck.sh
 velstora_log "The Debian package (build-package/)"
 bash scripts/package.sh --check
 
-velstora_log "The core and velstora-cli for Windows, under wine64 (build-windows-core/)"
-bash scripts/windows-core.sh
+velstora_log "Windows: the core tests and the programs under Wine, the zip and the installer (build-windows/)"
+bash scripts/windows.sh --check

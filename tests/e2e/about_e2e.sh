@@ -21,16 +21,18 @@ differing() { # the number of pixels in which two pictures differ
 }
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 about_shown() { [ -n "$(e2e_windows '^About\.\.\.$')" ]; }
-# The credits area lies at (20, 56) of the box, 300 x 200.
+# The credits area and its top half.
+IFS='x+' read -r area_w area_h area_x area_y <<<"${E2E_REGION[credits]}"
+top_half="${area_w}x$((area_h / 2))+$area_x+$area_y"
 area_shot() { # window name
   e2e_screenshot "$shots/$2.png" "$1"
-  crop "$shots/$2.png" 300x200+20+56 "$shots/area-$2.png"
+  crop "$shots/$2.png" "${E2E_REGION[credits]}" "$shots/area-$2.png"
 }
 # Text has come in over the background picture, below a top half that is still the bare
 # picture: a box not drawn yet differs from the picture everywhere, the top half included.
 credits_in_sight() { # window name
   area_shot "$1" "$2"
-  crop "$shots/$2.png" 300x100+20+56 "$shots/top.png"
+  crop "$shots/$2.png" "$top_half" "$shots/top.png"
   [ "$(differing "$shots/top.png" "$shots/back-top.png")" = 0 ] &&
     [ "$(differing "$shots/area-$2.png" "$back")" -gt 100 ]
 }
@@ -46,14 +48,14 @@ size_hints() { # window -> "min max"
          END { print min, max }'
 }
 
-crop "$back" 300x100+0+0 "$shots/back-top.png"
+crop "$back" "${area_w}x$((area_h / 2))+0+0" "$shots/back-top.png"
 
 e2e_start "$binary"
 app=$E2E_APP_PID
 e2e_wait_window '^エディット画面$'
 editor=$E2E_WID
 e2e_wait_painted "$editor"
-e2e_click "$editor" 335 265 # Button5 "バージョン情報..."
+e2e_click "$editor" about
 e2e_wait_window '^About\.\.\.$'
 about=$E2E_WID
 
@@ -69,7 +71,9 @@ e2e_assert_eq "$(differing "$shots/top.png" "$shots/back-top.png")" 0 \
 # The credits move on, and nothing else in the box changes.
 e2e_poll credits_moved "$about" two one || e2e_fail "the credits did not move"
 for n in one two; do
-  convert "$shots/$n.png" -fill black -draw "rectangle 20,56 319,255" "$shots/rest-$n.png"
+  convert "$shots/$n.png" -fill black \
+    -draw "rectangle $area_x,$area_y $((area_x + area_w - 1)),$((area_y + area_h - 1))" \
+    "$shots/rest-$n.png"
 done
 e2e_assert_eq "$(differing "$shots/rest-one.png" "$shots/rest-two.png")" 0 \
   "pixels changed outside the credits"
@@ -78,7 +82,7 @@ cp "$shots/two.png" "${E2E_ARTIFACTS:-$E2E_TMP}/about-box.png" 2>/dev/null || tr
 # A dialog's frame: the window manager is told the box has one size only.
 e2e_assert_eq "$(size_hints "$about")" "344x302 344x302" "the box's smallest and largest size"
 
-e2e_click "$about" 170 280 # Button1 "OK"
+e2e_click "$about" about_ok
 e2e_wait_window_gone "$about"
 about_shown && e2e_fail "OK did not close the About box"
 kill -0 "$app" 2>/dev/null || e2e_fail "closing the About box ended the program"
@@ -93,7 +97,7 @@ e2e_key Return
 e2e_wait_window_gone "$about"
 kill -0 "$app" 2>/dev/null || e2e_fail "closing the About box with Enter ended the program"
 
-e2e_click "$editor" 335 182 # Button6 "作業終了"
+e2e_click "$editor" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
 e2e_wait_exit "$app"

@@ -28,6 +28,13 @@ bare_top() { # about window: the credits area's top half is the picture at twice
   [ "$(e2e_differing "$E2E_TMP/area-top.png" "$E2E_TMP/back-top.png")" = 0 ]
 }
 
+# A point of the table at twice its designed pixels.
+doubled() { # NAME
+  local x y
+  read -r x y <<<"${E2E_AT[$1]}"
+  echo "$((2 * x)) $((2 * y))"
+}
+
 run() { # name
   local app main about x y w h
   e2e_start "$binary"
@@ -41,7 +48,8 @@ run() { # name
   e2e_screenshot "$E2E_TMP/$1-editor.png" "$main"
   cp "$E2E_TMP/$1-editor.png" "${E2E_ARTIFACTS:-$E2E_TMP}/density_e2e-$1-editor.png" 2>/dev/null || true
 
-  e2e_click "$main" 670 530 # Button5 "バージョン情報..." at (335, 265)
+  # shellcheck disable=SC2046  # the point is two words
+  e2e_click "$main" $(doubled about)
   e2e_wait_window '^About\.\.\.$'
   about=$E2E_WID
   assert_on_screen "$about" "$1: the About box"
@@ -51,12 +59,14 @@ run() { # name
   e2e_key Escape
   e2e_wait_window_gone "$about"
 
-  e2e_click "$main" 670 476 # Button4 "Help..." at (335, 238)
+  # shellcheck disable=SC2046
+  e2e_click "$main" $(doubled help)
   e2e_wait_window 'ヘルプ$'
   e2e_wait_painted "$E2E_WID"
   assert_on_screen "$E2E_WID" "$1: the help viewer"
 
-  e2e_click "$main" 670 364 # Button6 "作業終了" at (335, 182)
+  # shellcheck disable=SC2046
+  e2e_click "$main" $(doubled quit)
   e2e_wait_window '^終了$'
   assert_on_screen "$E2E_WID" "$1: the quit question"
   e2e_answer "$E2E_WID"

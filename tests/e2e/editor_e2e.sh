@@ -22,38 +22,18 @@ cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 # Where a record starts: 3426 + 50 per character + 33659 per slot.
 base() { echo $((3426 + 50 * $1 + 33659 * $2)); }
 
-# Window coordinates of the controls, from the designed layout of the editor window.
-# The character sheet lies on the tab control at (18, 70) of the window; its boxes are 32 x 22.
-sheet_x=18 sheet_y=70
-sheet_region="192x125+$((sheet_x + 26))+$((sheet_y + 70))" # the nine boxes and their labels
-status_region="401x14+0+297"                                # the status bar
-read_x=335 read_y=86     # Button1 "ファイル読み込み"
-write_x=335 write_y=137  # Button3 "ファイル書き込み"
-quit_x=335 quit_y=182    # Button6 "作業終了"
-help_x=335 help_y=238    # Button4 "Help..."
-slot_xy() { echo "$((6 + 8 + 37 * ($1 - 1) + 7)) 29"; } # radio button of slot "1".."10"
-# The six tabs wrap into two rows; "ジョアン", "カタリーナ", "オットー" form the row next to the
-# sheet while one of them is selected, so the third tab lies at the right of that row.
-tab3_x=228 tab3_y=104
-
 # The box last typed into: its text cursor blinks, so record changes are judged without it.
 focused_box=
 
-enter_value() { # designed x y of the box on the sheet, text
-  local region="32x22+$((sheet_x + $1))+$((sheet_y + $2))"
-  e2e_enter_text "$main" "$((sheet_x + $1 + 16))" "$((sheet_y + $2 + 11))" "$region" "$3"
-  focused_box=$region
+enter_value() { # box text
+  e2e_enter_text "$main" "$1" "$2"
+  focused_box=$1
 }
-# Clicks at x, y and waits until the sheet shows another record.
-click_to_record() { # x y what
-  e2e_click_to_change "$main" "$1" "$2" "$sheet_region" "$focused_box" \
-    "the sheet does not show the record of $3"
+# Clicks on the named point and waits until the sheet shows another record.
+click_to_record() { # point what
+  e2e_click_to_change "$main" "$1" sheet "$focused_box" "the sheet does not show the record of $2"
 }
-choose_slot() {
-  local x y
-  read -r x y < <(slot_xy "$1")
-  click_to_record "$x" "$y" "slot $1"
-}
+choose_slot() { click_to_record "slot$1" "slot $1"; }
 
 e2e_start "$binary"
 app=$E2E_APP_PID
@@ -68,28 +48,28 @@ e2e_assert_eq "${w}x$h" "401x311" "window client size"
 
 # Read the save through the file dialog: type the full path into its name field. The read is
 # done once the status bar shows the file's name.
-e2e_read_through_dialog "$main" "$read_x" "$read_y" "$save_dir/KOUKAI2.DAT" "$status_region"
+e2e_read_through_dialog "$main" "$save_dir/KOUKAI2.DAT" status
 
 # Slot 3, first character: two values, one of them past a byte.
 choose_slot 3
-enter_value 26 70 99
-enter_value 186 173 300
+enter_value Edit1 99
+enter_value Edit9 300
 
 # Third character of the same slot: storing the first character's record on the way.
-click_to_record "$tab3_x" "$tab3_y" "the third character"
-enter_value 96 122 -1
-enter_value 96 70 "\$1F"
+click_to_record tab3 "the third character"
+enter_value Edit5 -1
+enter_value Edit2 "\$1F"
 
 # Slot 7, the same character: storing the record just edited.
 choose_slot 7
-enter_value 186 70 0x10
+enter_value Edit3 0x10
 
 e2e_screenshot "$E2E_TMP/editing.png" "$main"
 e2e_assert_not_blank "$E2E_TMP/editing.png"
 cp "$E2E_TMP/editing.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_e2e-editing.png" 2>/dev/null || true
 
 # Write, and answer the success message.
-e2e_click "$main" "$write_x" "$write_y"
+e2e_click "$main" write
 e2e_wait_window '^velstora$'
 e2e_answer "$E2E_WID"
 
@@ -108,13 +88,13 @@ e2e_assert_eq "$(stat -c %s "$save_dir/KOUKAI2.DAT")" 320000 "size of the writte
 
 # Help opens the help file that lies beside the program; left open, it does not keep the
 # program running after the quit.
-e2e_click "$main" "$help_x" "$help_y"
+e2e_click "$main" help
 e2e_wait_window '^velstora ヘルプ$'
 e2e_wait_painted "$E2E_WID"
 xdotool windowraise "$main"
 
 # Quit with the quit command, answering Yes (the default button).
-e2e_click "$main" "$quit_x" "$quit_y"
+e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
 e2e_wait_exit "$app"

@@ -20,6 +20,46 @@ E2E_APP_PID=
 E2E_WID=
 E2E_EXIT_CODE=
 
+# Where the program's controls are, from the designed layouts, in pixels of their window's client
+# area (no window manager frames the windows here): E2E_AT holds the point a click goes to ("x y"),
+# E2E_REGION the regions that are looked at (WxH+X+Y). The helpers below take these names wherever
+# they take a point or a region; no script carries coordinates of its own.
+declare -gA E2E_AT=(
+  # The editor window "エディット画面". Its buttons are 96 wide at x 287; Button6 lies on GroupBox1.
+  [read]="335 86"   # Button1 "ファイル読み込み"
+  [clear]="335 112" # Button2 "入力クリアー"
+  [write]="335 137" # Button3 "ファイル書き込み"
+  [quit]="335 182"  # Button6 "作業終了"
+  [help]="335 238"  # Button4 "Help..."
+  [about]="335 265" # Button5 "バージョン情報..."
+  # The six tabs wrap into two rows; "ジョアン", "カタリーナ", "オットー" form the row next to the
+  # sheet while one of them is selected, so the third tab lies at the right of that row.
+  [tab3]="228 104"
+  [updown1_up]="83 145"    # the upper half of UpDown1, beside Edit1 "統制率"
+  [updown2_down]="154 157" # the lower half of UpDown2, beside Edit2 "航海術"
+  # The About box "About...".
+  [about_ok]="170 280" # Button1 "OK"
+)
+declare -gA E2E_REGION=(
+  [status]=401x14+0+297     # the status bar
+  [sheet]=192x125+44+140    # the nine boxes and their labels
+  [credits]=300x200+20+56   # the About box's drawing area, pbxView
+)
+# The radio buttons of the slots "1" to "10": RadioGroup1 at (6, 6), ten columns of 37 pixels.
+for e2e__n in 1 2 3 4 5 6 7 8 9 10; do
+  E2E_AT[slot$e2e__n]="$((6 + 8 + 37 * (e2e__n - 1) + 7)) 29"
+done
+# The boxes Edit1 to Edit9 of the character sheet, which lies on the tab control at (18, 70):
+# each box's left and top on the sheet; a click goes to its middle.
+e2e__n=1
+for e2e__place in "26 70" "96 70" "186 70" "26 122" "96 122" "186 122" "26 173" "96 173" "186 173"; do
+  read -r e2e__x e2e__y <<<"$e2e__place"
+  E2E_AT[Edit$e2e__n]="$((18 + e2e__x + 16)) $((70 + e2e__y + 11))"
+  E2E_REGION[Edit$e2e__n]="32x22+$((18 + e2e__x))+$((70 + e2e__y))"
+  e2e__n=$((e2e__n + 1))
+done
+unset e2e__n e2e__place e2e__x e2e__y
+
 e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
 
 # Ends the test as failed, leaving a picture of the screen and the program's output to look at.
@@ -38,6 +78,28 @@ e2e_fail() {
 e2e_skip() {
   e2e_log "SKIP: $*"
   exit "$E2E_SKIP"
+}
+
+# Sets E2E_X and E2E_Y to the point named NAME in E2E_AT, or to X Y as given, and E2E_ARGS to the
+# number of arguments that took.
+e2e__point() { # NAME | X Y
+  if [[ ${1:-} =~ ^-?[0-9]+$ ]]; then
+    E2E_X=$1 E2E_Y=${2:?x without y} E2E_ARGS=2
+    return 0
+  fi
+  [ -n "${E2E_AT[${1:-?}]+set}" ] || e2e_fail "no point named '${1:-}' in E2E_AT"
+  read -r E2E_X E2E_Y <<<"${E2E_AT[$1]}"
+  E2E_ARGS=1
+}
+
+# Sets E2E_AREA to the region named NAME in E2E_REGION, or to the WxH+X+Y given; empty stays empty.
+e2e__region() { # NAME | WxH+X+Y | ""
+  if [ -z "$1" ] || [[ $1 =~ ^[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+$ ]]; then
+    E2E_AREA=$1
+    return 0
+  fi
+  [ -n "${E2E_REGION[$1]+set}" ] || e2e_fail "no region named '$1' in E2E_REGION"
+  E2E_AREA=${E2E_REGION[$1]}
 }
 
 e2e_cleanup() {
@@ -165,9 +227,12 @@ e2e_type() { xdotool type --delay 30 -- "$1"; }
 # Presses keys by their X names: e2e_key Return, e2e_key ctrl+a.
 e2e_key() { xdotool key --delay 50 -- "$@"; }
 
-# Clicks with the left button at x, y inside the window. One xdotool call, so the pointer is
-# there before the button goes down.
-e2e_click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# Clicks with the left button on the named point (E2E_AT) or at x, y inside the window. One
+# xdotool call, so the pointer is there before the button goes down.
+e2e_click() { # window NAME | window x y
+  e2e__point "${@:2}"
+  xdotool mousemove --window "$1" "$E2E_X" "$E2E_Y" click 1
+}
 
 # Prints "x y width height" of the window on the screen.
 e2e_geometry() {
@@ -200,9 +265,10 @@ e2e_assert_not_blank() {
 # background of selected text.
 E2E_SELECTION_COLOUR='#308CC6'
 
-# The number of pixels of that colour (within a few percent) in the region WxH+X+Y of a picture.
-e2e_count_colour() {
-  convert "$1" -crop "$2" +repage -fuzz 6% -fill black +opaque "$3" -fill white -opaque "$3" \
+# The number of pixels of that colour (within a few percent) in a region of a picture.
+e2e_count_colour() { # picture region colour
+  e2e__region "$2"
+  convert "$1" -crop "$E2E_AREA" +repage -fuzz 6% -fill black +opaque "$3" -fill white -opaque "$3" \
     -format '%[fx:int(mean*w*h+0.5)]' info: 2>>"$E2E_TMP/import.log"
 }
 
@@ -211,10 +277,14 @@ e2e_differing() {
   compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
 }
 
-# Saves the region WxH+X+Y of a window, with the region IGNORE (WxH+X+Y, optional: a box whose
-# text cursor blinks) painted black.
-e2e_region_shot() {
-  local wid=$1 region=$2 file=$3 ignore=${4:-} w h x y
+# Saves a region of a window (a name of E2E_REGION or WxH+X+Y), with the region IGNORE
+# (optional: a box whose text cursor blinks) painted black.
+e2e_region_shot() { # wid region file ignore
+  local wid=$1 region file=$3 ignore w h x y
+  e2e__region "$2"
+  region=$E2E_AREA
+  e2e__region "${4:-}"
+  ignore=$E2E_AREA
   e2e_screenshot "$file.whole.png" "$wid"
   if [ -n "$ignore" ]; then
     IFS='x+' read -r w h x y <<<"$ignore"
@@ -263,25 +333,44 @@ e2e_wait_region_change() { # wid region before ignore what
   e2e_poll e2e__region_changed "$1" "$2" "$3" "$4" || e2e_fail "$5 (after ${E2E_TIMEOUT}s)"
 }
 
-# Replaces the text of a box as a user does: clicks it at X Y of WINDOW, selects all, types. The
-# keys are typed only once the box's REGION (WxH+X+Y) shows selected text, so it has the focus;
-# the text is in once the selection is gone. A box that holds no text cannot show this.
-e2e_enter_text() { # window x y region text
-  e2e_click "$1" "$2" "$3"
+# Replaces the text of a box as a user does: clicks it, selects all, types. The box is named
+# (E2E_AT and E2E_REGION hold its middle and its region) or given as X Y and its REGION. The keys
+# are typed only once the box's region shows selected text, so it has the focus; the text is in
+# once the selection is gone. A box that holds no text cannot show this.
+e2e_enter_text() { # window BOX text | window x y region text
+  local window=$1 x y region
+  shift
+  e2e__point "$@"
+  x=$E2E_X y=$E2E_Y
+  if [ "$E2E_ARGS" = 1 ]; then
+    e2e__region "$1"
+    shift 1
+  else
+    e2e__region "$3"
+    shift 3
+  fi
+  region=$E2E_AREA
+  e2e_click "$window" "$x" "$y"
   e2e_key ctrl+a
-  e2e_wait_colour "$1" "$4" "$E2E_SELECTION_COLOUR" 30 \
-    "the box at $4 shows no selected text: it did not take the focus"
-  e2e_type "$5"
-  e2e_wait_colour_gone "$1" "$4" "$E2E_SELECTION_COLOUR" 5 \
-    "the box at $4 still shows its old text selected: the typing did not reach it"
+  e2e_wait_colour "$window" "$region" "$E2E_SELECTION_COLOUR" 30 \
+    "the box at $region shows no selected text: it did not take the focus"
+  e2e_type "$1"
+  e2e_wait_colour_gone "$window" "$region" "$E2E_SELECTION_COLOUR" 5 \
+    "the box at $region still shows its old text selected: the typing did not reach it"
 }
 
-# Clicks at X Y of WINDOW and waits until its REGION shows something else, fully drawn; IGNORE is
-# a region left out of the comparison (a box whose text cursor blinks), WHAT names the change.
-e2e_click_to_change() { # window x y region ignore what
-  e2e_region_shot "$1" "$4" "$E2E_TMP/change-before.png" "$5"
-  e2e_click "$1" "$2" "$3"
-  e2e_wait_region_change "$1" "$4" "$E2E_TMP/change-before.png" "$5" "$6"
+# Clicks on the named point (or at X Y) of WINDOW and waits until its REGION shows something
+# else, fully drawn; IGNORE is a region left out of the comparison (a box whose text cursor
+# blinks), WHAT names the change.
+e2e_click_to_change() { # window NAME|x y region ignore what
+  local window=$1 x y
+  shift
+  e2e__point "$@"
+  x=$E2E_X y=$E2E_Y
+  shift "$E2E_ARGS"
+  e2e_region_shot "$window" "$1" "$E2E_TMP/change-before.png" "$2"
+  e2e_click "$window" "$x" "$y"
+  e2e_wait_region_change "$window" "$1" "$E2E_TMP/change-before.png" "$2" "$3"
 }
 
 e2e__region_moved() { # wid region before
@@ -335,11 +424,20 @@ e2e_wait_new_window() {
   e2e_poll e2e__new_window "$@" || e2e_fail "no new window after ${E2E_TIMEOUT}s"
 }
 
-# Reads a save as a player does: clicks the read button at X Y of WINDOW, types the full PATH into
-# the file dialog's name field, presses Enter and waits for the dialog to go. With a REGION of
-# the window that shows the file's name once read (the status bar), waits for that too.
-e2e_read_through_dialog() {
-  local window=$1 x=$2 y=$3 path=$4 shown=${5:-} dialog
+# Reads a save as a player does: clicks the read button (the point "read", or X Y) of WINDOW,
+# types the full PATH into the file dialog's name field, presses Enter and waits for the dialog to
+# go. With a REGION of the window that shows the file's name once read (the status bar), waits
+# for that too.
+e2e_read_through_dialog() { # window [x y] path [region]
+  local window=$1 x y path shown dialog
+  shift
+  if [[ ${1:-} =~ ^-?[0-9]+$ ]]; then
+    e2e__point "$@"
+    shift 2
+  else
+    e2e__point read
+  fi
+  x=$E2E_X y=$E2E_Y path=$1 shown=${2:-}
   [ -n "$shown" ] && e2e_region_shot "$window" "$shown" "$E2E_TMP/read-before.png"
   e2e_click "$window" "$x" "$y"
   e2e_wait_new_window "$window"
@@ -390,8 +488,3 @@ e2e_bind_characters() {
     "$map" >"$map.new" || e2e_fail "cannot extend the keymap"
   xkbcomp "$map.new" "$DISPLAY" 2>>"$E2E_TMP/xkb.log" || e2e_fail "xkbcomp cannot load the keymap"
 }
-
-# Places in the editor window, from its designed layout, that only some scripts click.
-E2E_CLEAR_XY="335 112"        # Button2 "入力クリアー"
-E2E_UPDOWN1_UP_XY="83 145"    # the upper half of UpDown1, beside Edit1 "統制率"
-E2E_UPDOWN2_DOWN_XY="154 157" # the lower half of UpDown2, beside Edit2 "航海術"

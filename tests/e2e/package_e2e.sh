@@ -87,7 +87,7 @@ app=$E2E_APP_PID
 e2e_wait_window '^エディット画面$'
 main=$E2E_WID
 e2e_wait_painted "$main"
-e2e_click "$main" 335 238 # Button4 "Help..."
+e2e_click "$main" help
 # The viewer, or the message box that reports the help file missing.
 help__answered() { [ -n "$(e2e_windows '^velstora ヘルプ$')$(e2e_windows '^velstora$')" ]; }
 e2e_poll help__answered || e2e_fail "Help showed nothing"
@@ -97,7 +97,7 @@ e2e_wait_painted "$E2E_WID"
 grep -q "\"$root/usr/share/velstora/velstora.hlp\"" "$trace" ||
   e2e_fail "Help did not open the packaged help file ($(grep -o '"[^"]*velstora.hlp"' "$trace" | head -n 3 | tr '\n' ' '))"
 
-e2e_click "$main" 335 182 # Button6 "作業終了"
+e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_focus "$E2E_WID"
 e2e_key Return

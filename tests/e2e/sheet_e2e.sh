@@ -30,19 +30,11 @@ for pair in 0:174 1:120 2:50 3:10 4:11 5:12 6:13 8:14 9:15; do # 174 shows as -8
 done
 cp "$save" "$E2E_TMP/original"
 
-sheet_x=18 sheet_y=70 # the tab control in the window
-sheet_region="192x125+$((sheet_x + 26))+$((sheet_y + 70))"
-status_region="401x14+0+297"
-box_region() { echo "32x22+$((sheet_x + $1))+$((sheet_y + $2))"; } # designed x y of a box
-read_x=335 read_y=86
-write_x=335 write_y=137
-quit_x=335 quit_y=182
-tab3_x=228 tab3_y=104
 focused_box=
 
-enter_value() { # designed x y of the box, text
-  focused_box=$(box_region "$1" "$2")
-  e2e_enter_text "$main" "$((sheet_x + $1 + 16))" "$((sheet_y + $2 + 11))" "$focused_box" "$3"
+enter_value() { # box (Edit1 ... Edit9), text
+  focused_box=${E2E_REGION[$1]}
+  e2e_enter_text "$main" "$1" "$2"
 }
 
 e2e_start "$binary"
@@ -50,14 +42,14 @@ app=$E2E_APP_PID
 e2e_wait_window '^エディット画面$'
 main=$E2E_WID
 e2e_wait_painted "$main"
-e2e_read_through_dialog "$main" "$read_x" "$read_y" "$save" "$status_region"
-e2e_click_to_change "$main" 21 29 "$sheet_region" "" "no record shown for slot 1"
+e2e_read_through_dialog "$main" "$save" status
+e2e_click_to_change "$main" slot1 sheet "" "no record shown for slot 1"
 
 # A refused move: the report, then the keyboard is in the bad box with its text selected.
-enter_value 96 70 55
-enter_value 26 173 abc
+enter_value Edit2 55
+enter_value Edit7 abc
 edit7_region=$focused_box
-e2e_click "$main" "$tab3_x" "$tab3_y"
+e2e_click "$main" tab3
 e2e_wait_window '^velstora$'
 e2e_answer "$E2E_WID"
 e2e_focus "$main"
@@ -67,27 +59,24 @@ e2e_type 7
 e2e_wait_colour_gone "$main" "$edit7_region" "$E2E_SELECTION_COLOUR" 5 \
   "typing after the report did not reach the box that is no number"
 # Nothing was stored: clear input shows the record as read, without the 55 typed before.
-read -r x y <<<"$E2E_CLEAR_XY"
-e2e_click_to_change "$main" "$x" "$y" "$sheet_region" "$edit7_region" \
+e2e_click_to_change "$main" clear sheet "$edit7_region" \
   "clear input did not show the record again"
 
 # Up from -82 gives 0, Down from 120 gives 100, Up on a typed $1F gives 32.
-read -r x y <<<"$E2E_UPDOWN1_UP_XY"
-e2e_click_to_change "$main" "$x" "$y" "$(box_region 26 70)" "" "Up did not step the box at -82"
-read -r x y <<<"$E2E_UPDOWN2_DOWN_XY"
-e2e_click_to_change "$main" "$x" "$y" "$(box_region 96 70)" "" "Down did not step the box at 120"
-enter_value 186 70 "\$1F"
+e2e_click_to_change "$main" updown1_up Edit1 "" "Up did not step the box at -82"
+e2e_click_to_change "$main" updown2_down Edit2 "" "Down did not step the box at 120"
+enter_value Edit3 "\$1F"
 e2e_key Up
 
 # What an input method types: full-width minus, digits, dollar sign and letters.
-enter_value 26 122 "－５"
-enter_value 96 122 "１２"
-enter_value 186 122 "＄１Ｆ"
+enter_value Edit4 "－５"
+enter_value Edit5 "１２"
+enter_value Edit6 "＄１Ｆ"
 e2e_screenshot "$E2E_TMP/sheet.png" "$main"
 cp "$E2E_TMP/sheet.png" "${E2E_ARTIFACTS:-$E2E_TMP}/sheet_e2e-editing.png" 2>/dev/null || true
 
 # Reading again over the edits: Return keeps them (no file dialog follows).
-e2e_click "$main" "$read_x" "$read_y"
+e2e_click "$main" read
 e2e_wait_window '^ファイル読み込み$'
 e2e_answer "$E2E_WID"
 
@@ -95,11 +84,11 @@ e2e_answer "$E2E_WID"
 cp "$save" "$E2E_TMP/theirs"
 put_byte "$E2E_TMP/theirs" 100 85
 cp "$E2E_TMP/theirs" "$save_dir/.theirs" && mv "$save_dir/.theirs" "$save"
-e2e_click "$main" "$write_x" "$write_y"
+e2e_click "$main" write
 e2e_wait_window '^ファイル書き込み$'
 e2e_answer "$E2E_WID"
 # Asked again on the next write: the first wrote nothing and touched no backup.
-e2e_click "$main" "$write_x" "$write_y"
+e2e_click "$main" write
 e2e_wait_window '^ファイル書き込み$'
 cmp -s "$save" "$E2E_TMP/theirs" || e2e_fail "Return on the question overwrote the other program's save"
 [ ! -e "$save_dir/KOUKAI2.BAK" ] || e2e_fail "Return on the question made a backup"
@@ -117,7 +106,7 @@ done || true)
 e2e_assert_eq "$actual" "$expected" "changed bytes (position value)"
 
 # Nothing left unwritten: Return on the plain quit question is はい, as specified.
-e2e_click "$main" "$quit_x" "$quit_y"
+e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
 e2e_wait_exit "$app"

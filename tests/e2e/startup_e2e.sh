@@ -21,7 +21,6 @@ e2e_start_xvfb
 
 editor_title='^エディット画面$'
 store="$XDG_CONFIG_HOME/velstora"
-quit_x=335 quit_y=182 # Button6 "作業終了"
 
 # Visible windows of one process whose title matches.
 windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
@@ -32,7 +31,7 @@ wait_window_of() {
 running() { kill -0 "$1" 2>/dev/null; }
 quit_editor() { # pid editor-window: 作業終了, answered Yes, ends with 0
   e2e_wait_painted "$2"
-  e2e_click "$2" "$quit_x" "$quit_y"
+  e2e_click "$2" quit
   wait_window_of "$1" '^終了$'
   e2e_answer "$E2E_WID"
   e2e_wait_exit "$1"

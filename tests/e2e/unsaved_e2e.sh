@@ -17,46 +17,37 @@ cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 printf 'the previous backup' >"$save_dir/KOUKAI2.BAK"
 cp "$save_dir/KOUKAI2.BAK" "$E2E_TMP/old-backup"
 
-read_x=335 read_y=86     # Button1 "ファイル読み込み"
-write_x=335 write_y=137  # Button3 "ファイル書き込み"
-quit_x=335 quit_y=182    # Button6 "作業終了"
-edit4_x=$((18 + 26 + 16)) edit4_y=$((70 + 122 + 11))
-edit4_region=32x22+$((18 + 26))+$((70 + 122))
-sheet_region=192x125+44+140 # the nine boxes and their labels
-status_region=401x14+0+297  # the status bar
-slot1_x=21 slot1_y=29
-
 e2e_start "$binary"
 app=$E2E_APP_PID
 e2e_wait_window '^エディット画面$'
 main=$E2E_WID
 e2e_wait_painted "$main"
 
-e2e_read_through_dialog "$main" "$read_x" "$read_y" "$save_dir/KOUKAI2.DAT" "$status_region"
-e2e_click_to_change "$main" "$slot1_x" "$slot1_y" "$sheet_region" "" "no record shown for slot 1"
-e2e_enter_text "$main" "$edit4_x" "$edit4_y" "$edit4_region" "abc"
+e2e_read_through_dialog "$main" "$save_dir/KOUKAI2.DAT" status
+e2e_click_to_change "$main" slot1 sheet "" "no record shown for slot 1"
+e2e_enter_text "$main" Edit4 "abc"
 
 # The write reports the box and touches nothing on disk.
-e2e_click "$main" "$write_x" "$write_y"
+e2e_click "$main" write
 e2e_wait_window '^velstora$'
 e2e_answer "$E2E_WID"
 cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/old-backup" || e2e_fail "the backup was replaced"
 cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original" || e2e_fail "the save was written"
 
 # Quit: the question about unwritten edits; No (Escape) keeps the program running.
-e2e_click "$main" "$quit_x" "$quit_y"
+e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID" Escape
 kill -0 "$app" 2>/dev/null || e2e_fail "the program ended on No"
 
 # Yes would lose the edits, so No is the default button: Return keeps the program running too.
-e2e_click "$main" "$quit_x" "$quit_y"
+e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
 kill -0 "$app" 2>/dev/null || e2e_fail "the program ended on Return, the default No"
 
 # Asked again, Yes (its key, y) quits without writing.
-e2e_click "$main" "$quit_x" "$quit_y"
+e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID" y
 e2e_wait_exit "$app"

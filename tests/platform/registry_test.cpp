@@ -359,6 +359,33 @@ TEST_F(Registry, WritesThatALineCannotCarryAreRefused) {
   EXPECT_EQ(reg.ReadInteger("Top"), 1);
 }
 
+// Several values in one rewrite leave the file that one write after another leaves: values
+// already there replaced where they stand, new ones last, in the order given. One value that
+// cannot be written stores none of them.
+TEST_F(Registry, ValuesWrittenTogetherLeaveTheFileOfOneWriteAfterAnother) {
+  const std::string start = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + Unit1Key +
+                            "]\n\"Left\"=\"text\"\n\"Keep\"=dword:00000001\n\n"
+                            "[HKEY_LOCAL_MACHINE\\Other]\n\"Top\"=dword:00000002\n";
+  const std::vector<std::pair<std::string, int32_t>> values = {
+      {"Top", 321}, {"Left", -8}, {"Width", 409}, {"Height", 338}};
+  WriteStore(start);
+  for (const auto& [name, value] : values) Write(Unit1Key, name, value);
+  const std::string oneByOne = StoreText();
+
+  WriteStore(start);
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
+  reg.WriteIntegers(values);
+  EXPECT_EQ(StoreText(), oneByOne);
+  EXPECT_EQ(reg.ReadInteger("Left"), -8);
+
+  EXPECT_THROW(reg.WriteIntegers({{"Top", 1}, {"Bad\nname", 2}}), ERegistryException);
+  EXPECT_EQ(StoreText(), oneByOne);
+  reg.CloseKey();
+  EXPECT_THROW(reg.WriteIntegers(values), ERegistryException);
+}
+
 // Opening a key reads the store; reads answer from that read. A write reads the store again under
 // the lock, so what another process wrote meanwhile is kept, and later reads see both.
 TEST_F(Registry, ReadsAnswerFromTheOpenedStoreAndWritesKeepOthersChanges) {
@@ -517,6 +544,84 @@ TEST_F(Registry, StoreFolderThatIsAFileFailsWritesOnly) {
   EXPECT_TRUE(reg.OpenKey("", false));  // the root itself is always there
   EXPECT_THROW(reg.WriteInteger("Top", 1), ERegistryException);
   EXPECT_EQ(Text(ReadBytes(dir / "velstora")), "not a folder");
+}
+
+// Whoever may write the store's folder (a shared one, or a user's own when root runs with the
+// user's settings) may have put a link at the store's name. A write replaces the link by a
+// regular file and never writes what it points to; what that file held is kept in the store.
+TEST_F(Registry, LinkAtTheStoreNameIsReplacedNeverWrittenThrough) {
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  const std::string other = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"X\"=dword:00000007\n";
+  WriteBytes(elsewhere / "notes.reg", Bytes(other));
+  struct Case {
+    const char* what;
+    std::filesystem::path to;  // what the link names
+    bool carried;              // the named file's keys are in the new store
+  };
+  const Case cases[] = {
+      {"a file elsewhere", elsewhere / "notes.reg", true},
+      {"a file elsewhere, named relative to the link", "../elsewhere/notes.reg", true},
+      {"a name that does not exist yet", elsewhere / "absent.reg", false},
+      {"a folder", elsewhere, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(StoreName());
+    std::filesystem::create_symlink(c.to, StoreName());
+    Write(Unit1Key, "Top", 321);
+
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(StoreName())));
+    EXPECT_EQ(Read(Unit1Key, "Top"), 321);
+    EXPECT_EQ(Read("Other", "X"), c.carried ? std::optional<int32_t>(7) : std::nullopt);
+    EXPECT_EQ(Text(ReadBytes(elsewhere / "notes.reg")), other);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "absent.reg"));
+    EXPECT_EQ(std::filesystem::status(StoreName()).permissions(), std::filesystem::perms(0600));
+  }
+  EXPECT_EQ(velstora::testing::Entries(elsewhere), std::vector<std::string>{"notes.reg"});
+  EXPECT_EQ(velstora::testing::Entries(dir.path() / "velstora"),
+            (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// The lock is never taken through a link either: the write fails and changes nothing.
+TEST_F(Registry, LinkAtTheLockFailsWritesAndChangesNothing) {
+  Write(Unit1Key, "Top", 1);
+  const std::string before = StoreText();
+  const std::string victim = dir / "victim";
+  WriteBytes(victim, Bytes("keep"));
+  std::filesystem::remove(StoreName() + ".lock");
+  std::filesystem::create_symlink(victim, StoreName() + ".lock");
+  TRegistry reg;
+  reg.RootKey = HKEY_LOCAL_MACHINE;
+  ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
+  EXPECT_THROW(reg.WriteInteger("Top", 2), ERegistryException);
+  EXPECT_EQ(StoreText(), before);
+  EXPECT_EQ(Text(ReadBytes(victim)), "keep");
+}
+
+// The store stays the file it was, as far as its reader can tell: its mode bits, its owner and
+// group (root writing a user's store leaves it the user's); a killed writer's temporary file
+// beside it goes with the next write.
+TEST_F(Registry, RewriteKeepsTheStoresModeAndOwnerAndClearsAKilledWritersTemporary) {
+  Write(Unit1Key, "Top", 1);
+  std::filesystem::permissions(StoreName(), std::filesystem::perms(0640));
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(StoreName().c_str(), 65534, 65534), 0);
+  }
+  const std::string stale = dir / "velstora/.registry.reg.velstora-999999-0-1.tmp";
+  WriteBytes(stale, Bytes("left by a kill"));
+
+  Write(Unit1Key, "Top", 2);
+  EXPECT_EQ(Read(Unit1Key, "Top"), 2);
+  struct stat st {};
+  ASSERT_EQ(stat(StoreName().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST(RegistryStorePath, FollowsTheConfigFolderRules) {

@@ -21,14 +21,6 @@ mkdir -p "$save_dir"
 head -c 340000 /dev/zero | tr '\0' '\041' >"$save_dir/KOUKAI2.DAT"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 
-# Window coordinates from the designed layout of the editor window and the About box.
-read_xy=(335 86) write_xy=(335 137) quit_xy=(335 182) about_xy=(335 265) about_ok_xy=(170 280)
-slot4_xy=(132 29)
-sheet_region=192x125+44+140
-enter_value() { # x y text: replace the text of the 32 x 22 box centred there
-  e2e_enter_text "$main" "$1" "$2" "32x22+$(($1 - 16))+$(($2 - 11))" "$3"
-}
-
 # Under valgrind a closed dialog is gone from the screen long before its modal loop has ended,
 # and a click that comes in meanwhile is dropped. So each step waits until the program has
 # used no more than a tick of processor time in half a second.
@@ -50,33 +42,33 @@ e2e_wait_window '^エディット画面$'
 main=$E2E_WID
 session_idle
 
-e2e_read_through_dialog "$main" "${read_xy[@]}" "$save_dir/KOUKAI2.DAT"
+e2e_read_through_dialog "$main" "$save_dir/KOUKAI2.DAT"
 session_idle
 
-e2e_click "$main" "${about_xy[@]}"
+e2e_click "$main" about
 e2e_wait_window '^About\.\.\.$'
 about=$E2E_WID
 # A few frames of the credits: the area changes.
-e2e_region_shot "$about" 300x200+20+56 "$E2E_TMP/credits.png"
-e2e_wait_region_moved "$about" 300x200+20+56 "$E2E_TMP/credits.png" "$E2E_TMP/credits-moved.png" \
+e2e_region_shot "$about" credits "$E2E_TMP/credits.png"
+e2e_wait_region_moved "$about" credits "$E2E_TMP/credits.png" "$E2E_TMP/credits-moved.png" \
   "the credits do not move"
-e2e_click "$about" "${about_ok_xy[@]}"
+e2e_click "$about" about_ok
 e2e_wait_window_gone "$about"
 session_idle
 
-e2e_click_to_change "$main" "${slot4_xy[@]}" "$sheet_region" "" "no record shown for slot 4"
-enter_value 60 151 77  # Edit1
-enter_value 220 254 77 # Edit9
+e2e_click_to_change "$main" slot4 sheet "" "no record shown for slot 4"
+e2e_enter_text "$main" Edit1 77
+e2e_enter_text "$main" Edit9 77
 session_idle
 
-e2e_click "$main" "${write_xy[@]}"
+e2e_click "$main" write
 e2e_wait_window '^velstora$'
 e2e_answer "$E2E_WID"
 session_idle
 cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original" && e2e_fail "the write changed nothing"
 cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK is not the original"
 
-e2e_click "$main" "${quit_xy[@]}"
+e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
 e2e_wait_exit "$app"

@@ -67,10 +67,19 @@ inline void WriteBytes(const std::string& name, const std::vector<unsigned char>
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
+// What is left in the stream, read in blocks: a byte at a time crawls under the sanitizers.
+inline std::vector<unsigned char> ReadRest(std::ifstream& in) {
+  std::vector<unsigned char> bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+  return bytes;
+}
+
 inline std::vector<unsigned char> ReadBytes(const std::string& name) {
   std::ifstream in(Path(name), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + name);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadRest(in);
 }
 
 // The file's bytes, or none when it cannot be opened: for files that a killed or cut-off save
@@ -78,7 +87,7 @@ inline std::vector<unsigned char> ReadBytes(const std::string& name) {
 inline std::vector<unsigned char> ContentsOrNone(const std::string& name) {
   std::ifstream in(Path(name), std::ios::binary);
   if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadRest(in);
 }
 
 // The names in the folder, sorted.
