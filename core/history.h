@@ -36,7 +36,7 @@ namespace velstora {
 // How a writer uses it: just before the save is replaced (a write, a restore), KeepCurrent();
 // Ok() says a durable copy of the file as it is on disk exists, whatever the write then does. A
 // restore of generation n writes Read(n).Bytes (or Original().Bytes) after that keep, so that it
-// can itself be undone.
+// can itself be undone. SaveSession does all of this for the window and velstora-cli.
 //
 // Each operation opens the history afresh; the object holds nothing but the save's name. Two
 // keepers of one save at once are to be kept apart by the caller (the save's lock does): were
