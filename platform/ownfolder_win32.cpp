@@ -143,11 +143,13 @@ int ReadFrom(HANDLE file, bool links_refused, FileContent& content) {
   return 0;
 }
 
-int ReadNamed(const std::wstring& name, bool links_refused, FileContent& content) {
+// Readers may share the file, a writer at work may not: its bytes would be torn. share adds what
+// else may go on meanwhile.
+int ReadNamed(const std::wstring& name, bool links_refused, DWORD share, FileContent& content) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN |
                       (links_refused ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  const UniqueHandle file(
-      ::CreateFileW(name.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+  const UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | share,
+                                        nullptr, OPEN_EXISTING, flags, nullptr));
   if (!file.Valid()) return Errno();
   return ReadFrom(file.Get(), links_refused, content);
 }
@@ -257,7 +259,7 @@ std::optional<std::string> RealPath(const std::string& name) {
 int ReadRegularFile(const std::string& name, FileContent& content) {
   const auto wide = Utf16Name(name);
   if (!wide || wide->empty()) return ENOENT;
-  return ReadNamed(*wide, false, content);
+  return ReadNamed(*wide, false, 0, content);
 }
 
 int OwnFolder::Open(const std::string& path, bool create) {
@@ -351,7 +353,8 @@ int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
   if (!UsableName(name)) return EINVAL;
   const auto wide = Utf16Name(name);
   if (!wide) return EINVAL;
-  return ReadNamed(Join(FHeld->Path, *wide), true, content);
+  // Another keeper may prune it meanwhile.
+  return ReadNamed(Join(FHeld->Path, *wide), true, FILE_SHARE_DELETE, content);
 }
 
 int OwnFolder::List(std::vector<FolderEntry>& entries) const {
