@@ -205,10 +205,11 @@ TEST_F(History, TheNumberKeptComesFromTheSettingsStore) {
 }
 
 // One history per file: two saves of one name in two folders never mix; every name of one file
-// (a link, a relative name, "..") leads to its history.
+// (a link, a relative name, "..") leads to its history. A folder's name in Japanese is kept as
+// it is written.
 TEST_F(History, OneHistoryPerRealPath) {
-  fs::create_directories(dir.path() / "other/sub");
-  const std::string other = dir / "other/KOUKAI2.DAT";
+  fs::create_directories(dir.path() / testing::Path("別のゲーム/sub"));
+  const std::string other = dir / "別のゲーム/KOUKAI2.DAT";
   WriteBytes(other, PatternBytes(Size, 50));
   const bool links = !testing::Lacks(Feature::SymbolicLinks);
   const std::string link = dir / "link.DAT";
@@ -217,8 +218,8 @@ TEST_F(History, OneHistoryPerRealPath) {
   ASSERT_TRUE(KeepSeed(SaveHistory(save), 1).Ok());
   ASSERT_TRUE(KeepSeed(SaveHistory(other), 2).Ok());
   // Without links, the save under another spelling of its path stands in for one.
-  ASSERT_TRUE(KeepSeed(SaveHistory(links ? link : dir / "other/../KOUKAI2.DAT"), 3).Ok());
-  ASSERT_TRUE(KeepSeed(SaveHistory(dir / "other/sub/../../KOUKAI2.DAT"), 4).Ok());
+  ASSERT_TRUE(KeepSeed(SaveHistory(links ? link : dir / "別のゲーム/../KOUKAI2.DAT"), 3).Ok());
+  ASSERT_TRUE(KeepSeed(SaveHistory(dir / "別のゲーム/sub/../../KOUKAI2.DAT"), 4).Ok());
   const auto cwd = fs::current_path();
   fs::current_path(dir.path());
   const ListResult relative = SaveHistory("KOUKAI2.DAT").List();
@@ -228,6 +229,8 @@ TEST_F(History, OneHistoryPerRealPath) {
   EXPECT_EQ(SaveHistory(save).Read(2).Bytes, PatternBytes(Size, 3));
   EXPECT_EQ(Numbers(SaveHistory(other).List()), (std::vector<std::int64_t>{1}));
   EXPECT_EQ(SaveHistory(other).Read(1).Bytes, PatternBytes(Size, 2));
+  const Bytes path = ReadBytes(home.FolderFor(Real(other)) + "/path.txt");
+  EXPECT_EQ(std::string(path.begin(), path.end()), Real(other) + "\n");
   EXPECT_EQ(Entries(home.App()).size(), 2u);
 }
 
