@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -20,6 +22,7 @@ namespace {
 using velstora::cli::CliHooks;
 using velstora::cli::RunCli;
 using velstora::testing::Entries;
+using velstora::testing::Feature;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
@@ -200,12 +203,13 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
     std::string name;                               // the save written
     std::function<void(const std::string&)> block;  // makes its backup impossible
     std::string backup;                             // the backup's name, or none
+    std::optional<Feature> needs = std::nullopt;    // what the system must have for the case
   };
   const std::string wild = dir / "SAVE?.DAT";
   const Case cases[] = {
       {"a folder", save, [](const std::string& b) { fs::create_directory(b); }, backup},
-      {"a FIFO", save, [](const std::string& b) { ASSERT_EQ(::mkfifo(b.c_str(), 0600), 0); },
-       backup},
+      {"a FIFO", save, [](const std::string& b) { ASSERT_TRUE(testing::MakeFifo(b)); }, backup,
+       Feature::Fifos},
       {"read-only", save,
        [&](const std::string& b) {
          WriteBytes(b, PatternBytes(100, 7));
@@ -213,10 +217,14 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
        },
        backup},
       {"the save itself", backup, [](const std::string&) {}, ""},
-      {"a wildcard", wild, [](const std::string&) {}, ""},
+      {"a wildcard", wild, [](const std::string&) {}, "", Feature::WildcardNames},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.needs && testing::Lacks(*c.needs)) {
+      std::cout << "[ SKIPPED ROW ] " << c.what << ": " << *testing::Lacks(*c.needs) << "\n";
+      continue;
+    }
     WriteBytes(c.name, original);
     if (!c.backup.empty()) c.block(c.backup);
     const auto before = Entries(dir.path());
@@ -242,6 +250,9 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
     if (c.what == std::string("read-only")) {
       EXPECT_EQ(ReadBytes(c.backup), PatternBytes(100, 7));
     }
+    // A read-only file goes on Windows only once it may be written.
+    if (fs::is_regular_file(backup))
+      fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);
     fs::remove_all(backup);
     fs::remove(wild);
     WriteBytes(save, original);
@@ -480,20 +491,23 @@ TEST_F(CliTest, RestoreRefusesLinksAndReadOnlyFiles) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
+    std::optional<Feature> needs = std::nullopt;
   };
   const Case cases[] = {
       {"link at the backup",
        [&] {
          WriteBytes(secret, other);
          fs::create_symlink(secret, backup);
-       }},
+       },
+       Feature::SymbolicLinks},
       {"link at the save",
        [&] {
          WriteBytes(secret, original);
          fs::remove(save);
          fs::create_symlink(secret, save);
          WriteBytes(backup, other);
-       }},
+       },
+       Feature::SymbolicLinks},
       {"read-only backup",
        [&] {
          WriteBytes(backup, other);
@@ -507,6 +521,10 @@ TEST_F(CliTest, RestoreRefusesLinksAndReadOnlyFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.needs && testing::Lacks(*c.needs)) {
+      std::cout << "[ SKIPPED ROW ] " << c.what << ": " << *testing::Lacks(*c.needs) << "\n";
+      continue;
+    }
     fs::remove(save);
     fs::remove(backup);
     fs::remove(secret);
