@@ -1,6 +1,6 @@
 // What keeping a generation adds to a whole write: velstora-cli set on a real-sized save
-// (340 KiB: read, checks, backup, save with its read back), and the same after the file as it is
-// on disk is kept in the history. Every write changes the save, so every keep stores a
+// (340 KiB: read, checks, the generation, the backup, save with its read back), against the same
+// with the history left out (SkipHistory). Every write changes the save, so every keep stores a
 // generation, and past the twentieth it prunes one too. Prints the ratio of the two.
 #include <stdlib.h>
 
@@ -14,7 +14,7 @@
 
 #include "bench/ratioreporter.h"
 #include "cli/runcli.h"
-#include "core/history.h"
+#include "core/savesession.h"
 #include "platform/fileops.h"
 
 namespace {
@@ -45,21 +45,20 @@ void BM_Write(benchmark::State& state) {
   std::vector<unsigned char> bytes(Size);
   for (std::size_t i = 0; i < Size; ++i) bytes[i] = static_cast<unsigned char>(i * 131 >> 3);
   velstora::AtomicReplaceFile(save, bytes.data(), bytes.size());
-  const velstora::SaveHistory history(save);
+  velstora::SkipHistory(!keep);
   int count = 0;
   for (auto _ : state) {
     // Another value each time, so that the file differs from every one kept.
     const std::string value = std::to_string(++count % 256);
-    if (keep) {
-      const auto kept = history.KeepCurrent();
-      if (!kept.Ok()) state.SkipWithError(kept.Text.c_str());
-    }
     std::ostringstream out, err;
+    // Anything said beside the success is a copy that could not be made: no fair comparison.
     if (velstora::cli::RunCli({"set", save, "--slot", std::to_string(count / 256 % 10 + 1),
                                "--character", "1", "courage=" + value},
-                              out, err) != 0)
+                              out, err) != 0 ||
+        err.str() != "データを書き換えました。\n")
       state.SkipWithError(err.str().c_str());
   }
+  velstora::SkipHistory(false);
 }
 
 BENCHMARK(BM_Write)

@@ -3,7 +3,8 @@
 // read back, what the file now is), against the raw calls that give the same durability: write,
 // fsync, rename, folder fsync of the same bytes into a buffer kept from one round to the next.
 // At a real save's size (340 KiB) the write alone; at 64 MiB a read and a write each round. The
-// backup is left out on both sides (it is one more durable copy, priced in its own row).
+// backup is left out on both sides (it is one more durable copy, priced in its own row), and so is
+// the history's generation (history_bench prices it).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -131,6 +132,7 @@ class CounterReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  velstora::SkipHistory(true);
   CounterReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   struct Row {

@@ -25,7 +25,7 @@ bool IsHelp(std::string_view word) {
 // An option some command takes.
 bool IsOption(std::string_view option) {
   return option == "--slot" || option == "--character" || option == "--json" ||
-         option == "--no-backup";
+         option == "--no-backup" || option == "--from";
 }
 
 // Which options each command takes.
@@ -35,6 +35,7 @@ bool Takes(CommandKind kind, std::string_view option) {
   if (option == "--json")
     return kind == CommandKind::Show || kind == CommandKind::Diff || kind == CommandKind::History;
   if (option == "--no-backup") return kind == CommandKind::Set;
+  if (option == "--from") return kind == CommandKind::Restore;
   return false;
 }
 
@@ -120,7 +121,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       throw UsageError(SubstituteArg(OptionNeedsValueText, option));
     }
-    SetOnce(option == "--slot" ? line.Slot : line.Character, option, std::move(value));
+    SetOnce(option == "--slot"        ? line.Slot
+            : option == "--character" ? line.Character
+                                      : line.From,
+            option, std::move(value));
   }
   TakePositionals(line, std::move(words));
   return line;

@@ -24,7 +24,8 @@ struct CommandLine {
   std::optional<std::string> Slot;
   std::optional<std::string> Character;
   bool Json = false;
-  bool NoBackUp = false;  // set: write even when no backup can be made
+  bool NoBackUp = false;            // set: write even when no backup can be made
+  std::optional<std::string> From;  // restore: the generation's word (a number, or "original")
   std::vector<Assignment> Assignments;
 };
 

@@ -5,15 +5,14 @@
 
 #include "cli/clierror.h"
 #include "cli/savefile.h"
-#include "core/history.h"
 #include "core/savelayout.h"
 #include "platform/nameexists.h"
 
 namespace velstora::cli {
 
-std::optional<GenerationWord> ParseGenerationWord(std::string_view word) {
-  if (word == "original") return GenerationWord{true, 0};
-  GenerationWord parsed;
+std::optional<GenerationPick> ParseGenerationWord(std::string_view word) {
+  if (word == "original") return GenerationPick{true, 0};
+  GenerationPick parsed;
   const char* end = word.data() + word.size();
   if (word.empty() ||
       !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -29,7 +28,7 @@ SaveBytes ReadSaveOrGeneration(const std::string& word) {
   if (!generation || NameExists(word)) return {word, ReadFile(word).Bytes};
 
   const SaveHistory history(word.substr(0, at));
-  ReadResult read = generation->Original ? history.Original() : history.Read(generation->Number);
+  ReadResult read = history.Read(*generation);
   if (!read.Ok()) throw InputError(read.Text);
   if (static_cast<int64_t>(read.Bytes.size()) < MinimumSaveSize)
     throw InputError(SubstituteArg(TooShortForSaveText, word));

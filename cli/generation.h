@@ -6,16 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/history.h"
+
 namespace velstora::cli {
 
-// A generation as the command line names it: a number from velstora-cli history, or "original".
-struct GenerationWord {
-  bool Original = false;
-  std::int64_t Number = 0;  // when not Original
-};
-
-// "original" or a decimal number; nullopt when word is neither.
-std::optional<GenerationWord> ParseGenerationWord(std::string_view word);
+// A generation as the command line names it: a number from velstora-cli history, or "original";
+// nullopt when word is neither.
+std::optional<GenerationPick> ParseGenerationWord(std::string_view word);
 
 // The bytes of a save named on the command line.
 struct SaveBytes {

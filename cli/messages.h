@@ -54,5 +54,8 @@ inline constexpr const char* SizeHeading = "大きさ";
 inline constexpr const char* DifferingHeading = "今と異なる属性";
 inline constexpr const char* OriginalMark = "original";
 inline constexpr const char* NotComparedText = "今のﾌｧｲﾙとは比べられません: %s";
+// restore --from: a word that names no generation.
+inline constexpr const char* BadGenerationText =
+    "'%s' は履歴の番号でも original でもありません。番号は velstora-cli history で表示します。";
 
 }  // namespace velstora::cli

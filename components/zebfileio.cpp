@@ -1,5 +1,7 @@
 #include "components/zebfileio.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "components/zebbkup.h"
@@ -34,11 +36,14 @@ bool TZebFileDump::Load() {
 bool TZebFileDump::Save() {
   try {
     // The backup that the editor makes before each write, named as TZebBackUpFile derives it from
-    // this very name: a write that has to go into the file itself waits for a whole copy there,
-    // and a write that went wrong names it when it holds the file as it was.
+    // this very name, unless another copy is named: a write that has to go into the file itself
+    // waits for a whole copy there, and a write that went wrong names it when it holds the file
+    // as it was.
     TZebBackUpFile names;
     WrittenIdentity.reset();
-    FImage->SaveToFile(FileName, names.MakeBackUpName(FileName), &WrittenIdentity);
+    FImage->SaveToFile(FileName,
+                       KeptCopyName.empty() ? names.MakeBackUpName(FileName) : KeptCopyName,
+                       &WrittenIdentity);
     return true;
   } catch (const Exception& e) {
     WrittenIdentity.reset();
@@ -125,6 +130,25 @@ std::span<const uint8_t> TZebFileDump::Contents() const {
 
 void TZebFileDump::RestoreBeforeLoad() {
   FImage->RestoreBeforeLoad();
+}
+
+bool TZebFileDump::Assign(std::span<const uint8_t> bytes) {
+  try {
+    FImage->Clear();
+    for (std::size_t at = 0; at < bytes.size();) {
+      const auto piece = static_cast<int32_t>(
+          std::min<std::size_t>(bytes.size() - at, static_cast<std::size_t>(INT32_MAX)));
+      FImage->Seek(static_cast<int64_t>(at));
+      FImage->Write(bytes.data() + at, piece);
+      at += static_cast<std::size_t>(piece);
+    }
+    FImage->Seek(0);
+    return true;
+  } catch (const Exception& e) {
+    FImage->Clear();
+    ErrMsg = e.what();
+    return false;
+  }
 }
 
 std::vector<uint8_t> TZebFileDump::Bytes() const {

@@ -25,6 +25,9 @@ class TZebFileDump : public TComponent {
   // The file just after the last successful Save, looked at before it was read back (ContentHash
   // left 0); nothing after a failed one.
   std::optional<velstora::FileIdentity> WrittenIdentity;
+  // A whole, durable copy of the file as it is, kept elsewhere than its backup, that Save relies
+  // on (and names when it fails) in place of the backup derived from FileName; empty: none.
+  std::string KeptCopyName;
 
   bool Load();
   bool Save();
@@ -44,6 +47,9 @@ class TZebFileDump : public TComponent {
   // Puts back the image that the last successful Load replaced (FileName and ErrMsg stay), for
   // a caller that refuses what was loaded; nothing when there is none.
   void RestoreBeforeLoad();
+  // Makes the image exactly bytes, as a Load of a file holding them would; false (ErrMsg set, the
+  // image empty) when memory runs out.
+  bool Assign(std::span<const uint8_t> bytes);
 
  private:
   std::unique_ptr<TMemoryStream> FImage;

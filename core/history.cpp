@@ -251,6 +251,7 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
       // keep that made it have ended before its folder's sync.
       if (const int rc = folder.Sync()) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
       result.Number = entry.Number;
+      result.Path = Join(folder.Path(), entry.File.Name);
       return result;
     }
   }
@@ -265,6 +266,7 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   if (rc != 0) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
   result.Number = number;
   result.Stored = true;
+  result.Path = Join(folder.Path(), GenerationName(number, hash));
 
   Entry made;
   made.Number = number;
@@ -331,6 +333,10 @@ ReadResult SaveHistory::Original() const {
     return Failed<ReadResult>(
         Fail(HistoryCause::NoSuchGeneration, SubstituteArg(NoHistoryText, FSaveName)));
   return Read(list.Generations.back().Number);
+}
+
+ReadResult SaveHistory::Read(const GenerationPick& pick) const {
+  return pick.Original ? Original() : Read(pick.Number);
 }
 
 }  // namespace velstora

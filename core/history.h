@@ -39,7 +39,7 @@ namespace velstora {
 // How a writer uses it: just before the save is replaced (a write, a restore), KeepCurrent();
 // Ok() says a durable copy of the file as it is on disk exists, whatever the write then does. A
 // restore of generation n writes Read(n).Bytes (or Original().Bytes) after that keep, so that it
-// can itself be undone.
+// can itself be undone. SaveSession does all of this for the window and velstora-cli.
 //
 // Each operation opens the history afresh; the object holds nothing but the save's name. Two
 // keepers of one save at once are to be kept apart by the caller (the save's lock does): were
@@ -78,10 +78,17 @@ struct KeepResult : HistoryStatus {
   // durable copy of that content exists in the history, whatever becomes of the save.
   std::int64_t Number = 0;
   bool Stored = false;  // false: an existing generation held these bytes already
+  std::string Path;     // that generation's file: a copy a write into the save itself can rely on
 };
 
 struct ListResult : HistoryStatus {
   std::vector<Generation> Generations;  // newest first; empty when there is no history yet
+};
+
+// A generation as the player names it: a number that List gives, or the original.
+struct GenerationPick {
+  bool Original = false;
+  std::int64_t Number = 0;  // when not Original
 };
 
 struct ReadResult : HistoryStatus {
@@ -127,6 +134,9 @@ class SaveHistory {
 
   // The oldest generation (List's Original).
   ReadResult Original() const;
+
+  // Original() or Read(pick.Number).
+  ReadResult Read(const GenerationPick& pick) const;
 
   const std::string& SaveName() const { return FSaveName; }
 

@@ -66,5 +66,11 @@ inline constexpr const char* GenerationUnreadableText = "履歴の %s を読め�
 inline constexpr const char* GenerationDamagedText = "履歴の %s は残した時と内容が違います。";
 inline constexpr const char* NoSuchGenerationText = "履歴に番号 %s はありません。";
 inline constexpr const char* NoHistoryText = "ﾌｧｲﾙ %s の履歴はまだありません。";
+// Beside a write that had the history's copy alone, and a restore from the history.
+inline constexpr const char* BackUpNotMadeText = "バックアップ %s を作成できませんでした。";
+inline constexpr const char* KeptInHistoryText = "書き込む前のﾌｧｲﾙは履歴に残しました (番号 %s)。";
+inline constexpr const char* RestoredGenerationText = "ﾌｧｲﾙ %s を履歴の内容に戻しました";
+inline constexpr const char* GenerationNumberText = " (番号 %s)。";
+inline constexpr const char* UndoRestoreText = "戻す前のﾌｧｲﾙは履歴に残しました (番号 %s)。";
 
 }  // namespace velstora

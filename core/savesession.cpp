@@ -1,6 +1,7 @@
 #include "core/savesession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <span>
 
@@ -31,12 +32,36 @@ bool StartsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> part) {
   return part.size() <= bytes.size() && std::equal(part.begin(), part.end(), bytes.begin());
 }
 
+// Adds line (when there is one) below text.
+void AddLine(std::string& text, const std::string& line) {
+  if (line.empty()) return;
+  if (!text.empty()) text += '\n';
+  text += line;
+}
+
+std::atomic<bool> g_skip_history{false};
+
 }  // namespace
+
+void SkipHistory(bool on) {
+  g_skip_history = on;
+}
 
 SaveSession::SaveSession(TZebFileDump& image, TZebBackUpFile& backup)
     : FImage(image), FBackUp(backup) {}
 
 Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
+  if (rule == SizeRule::AnyOrNone && !LookAtName(name)) {
+    // Nothing has the name (not even a link): an empty image stands for it.
+    if (!FImage.Assign({})) return {Cause::CannotRead, FImage.ErrMsg};
+    FImage.FileName = name;
+    FOpen = true;
+    FName = name;
+    FSeenChange.reset();
+    RememberAsWritten(std::nullopt);
+    FAbsent = true;
+    return {};
+  }
   const std::string previous = FImage.FileName;
   // The file's status on both sides of the read: the same, and settled before it, so that no
   // change can have come in between; else the file is read once more and must hash as the
@@ -91,7 +116,14 @@ SaveSession::AttributeArray SaveSession::AttributeBytes() const {
 
 void SaveSession::RememberAsWritten(const std::optional<FileIdentity>& identity) {
   FIdentity = identity;
+  FAbsent = false;
   FWrittenAttributes = AttributeBytes();
+}
+
+// The file is still the one read or last written, or still nothing where nothing was read.
+bool SaveSession::StillAsRead() {
+  if (FIdentity) return StillTheFile(FName, *FIdentity);
+  return FAbsent && !LookAtName(FName);
 }
 
 bool SaveSession::HasUnwrittenEdits() const {
@@ -102,22 +134,49 @@ std::string SaveSession::BackUpName() {
   return FBackUp.MakeBackUpName(FName);
 }
 
-SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool wanted) {
+std::string SaveSession::KeptCopy::Note() const {
+  std::string note;
+  if (BackUpWanted && !BackedUp && Generation != 0)
+    AddLine(note,
+            (BackUpName.empty() ? BackUpFailure : SubstituteArg(BackUpNotMadeText, BackUpName)) +
+                SubstituteArg(KeptInHistoryText, std::to_string(Generation)));
+  AddLine(note, HistoryFailure);
+  return note;
+}
+
+SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp) {
   // Before the save is touched: every durable copy of the file as it is now is made here.
   KeptCopy kept;
-  if (!wanted) return kept;
-  kept.Name = FBackUp.MakeBackUpName(FName);
+  kept.BackUpWanted = backUp;
+  kept.BackUpName = FBackUp.MakeBackUpName(FName);
   if (!NameExists(FName)) {
     kept.Durable = true;  // no file: nothing of it can be lost
-    kept.Name.clear();
     return kept;
   }
-  // Exactly the file written: its name as it is, blanks and all, and a backup name derived
-  // afresh from it.
-  FBackUp.OrgFileName = FName;
-  FBackUp.BackUpFileName.clear();
-  kept.Durable = FBackUp.BackUp();
-  if (!kept.Durable) kept.Failure = FBackUp.ErrMsg;
+  // The history first: no later write of the save replaces what it keeps.
+  if (!g_skip_history) {
+    const KeepResult generation = SaveHistory(FName).KeepCurrent();
+    if (generation.Ok()) {
+      kept.Durable = true;
+      kept.Generation = generation.Number;
+      kept.CopyName = generation.Path;
+    } else {
+      kept.HistoryFailure = generation.Text;
+    }
+  }
+  if (backUp) {
+    // Exactly the file written: its name as it is, blanks and all, and a backup name derived
+    // afresh from it.
+    FBackUp.OrgFileName = FName;
+    FBackUp.BackUpFileName.clear();
+    kept.BackedUp = FBackUp.BackUp();
+    if (kept.BackedUp) {
+      kept.Durable = true;
+      kept.CopyName = kept.BackUpName;  // the copy the player knows, for the messages
+    } else {
+      kept.BackUpFailure = FBackUp.ErrMsg;
+    }
+  }
   return kept;
 }
 
@@ -125,8 +184,14 @@ Outcome SaveSession::Write(const WriteConsent& consent) {
   if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
   const auto lock = SaveLock::Take(FName, LockTimeout);
   if (!lock) return Said(Cause::Busy, BusyText, FName);
+  KeptCopy kept;
+  Outcome written = WriteUnderLock(consent, kept);
+  if (written.Why != Cause::NoBackUp) AddLine(written.Text, kept.Note());
+  return written;
+}
 
-  const bool unchanged = FIdentity && StillTheFile(FName, *FIdentity);
+Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept) {
+  const bool unchanged = StillAsRead();
   const auto now = unchanged ? FIdentity : IdentifyFile(FName);
   if (!unchanged && !(consent.OverwriteChange && now == FSeenChange)) {
     FSeenChange = now;
@@ -136,25 +201,36 @@ Outcome SaveSession::Write(const WriteConsent& consent) {
     return changed;
   }
 
-  const KeptCopy kept = KeepFileAsItIs(!consent.WithoutBackUp);
+  kept = KeepFileAsItIs(!consent.WithoutBackUp);
   if (!kept.Durable && !consent.WithoutBackUp) {
-    Outcome none = Said(Cause::NoBackUp, NoBackUpText, kept.Name.empty() ? FName : kept.Name);
-    if (!kept.Failure.empty()) none.Text = kept.Failure + "\n" + none.Text;
-    none.Question = SubstituteArg(NoBackUpQuestion, kept.Name.empty() ? FName : kept.Name);
+    const std::string& named = kept.BackUpName.empty() ? FName : kept.BackUpName;
+    Outcome none = Said(Cause::NoBackUp, NoBackUpText, named);
+    none.Question = SubstituteArg(NoBackUpQuestion, named);
+    // The history could not keep it either: said in the question, and why in the text.
+    if (!kept.HistoryFailure.empty()) {
+      none.Text = kept.HistoryFailure + "\n" + none.Text;
+      none.Question = kept.HistoryFailure + "\n" + none.Question;
+    }
+    if (!kept.BackUpFailure.empty()) none.Text = kept.BackUpFailure + "\n" + none.Text;
     none.Lifts = Consent::WithoutBackUp;
     return none;
   }
-  // The copy took a moment: a file replaced or rewritten meanwhile is not written over.
-  if (!consent.WithoutBackUp && !SameStat(StatFile(FName), now))
+  // The copies took a moment: a file replaced or rewritten meanwhile is not written over.
+  if (!SameStat(StatFile(FName), now))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
 
+  FImage.KeptCopyName = kept.CopyName;
   const bool saved = FImage.Save();
+  FImage.KeptCopyName.clear();
   const auto bytes = FImage.Contents();
   if (!saved) {
     // A write whose arrival could not be confirmed may still have replaced the file: what is
     // there now is ours, not another program's, and must not be taken for a change.
     const auto there = IdentifyFile(FName);
-    if (there && there->ContentHash == HashBytes(bytes.data(), bytes.size())) FIdentity = there;
+    if (there && there->ContentHash == HashBytes(bytes.data(), bytes.size())) {
+      FIdentity = there;
+      FAbsent = false;
+    }
     return {Cause::WriteFailed, FImage.ErrMsg};
   }
   // The file as it was looked at before it was read back, which found the image in it: a later
@@ -164,6 +240,32 @@ Outcome SaveSession::Write(const WriteConsent& consent) {
   RememberAsWritten(written);
   FSeenChange.reset();
   return {Cause::Done, WrittenText};
+}
+
+Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
+  if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
+  const auto lock = SaveLock::Take(FName, LockTimeout);
+  if (!lock) return Said(Cause::Busy, BusyText, FName);
+  // Read before the file as it is goes into the history: that may prune the one asked for.
+  const ReadResult generation = SaveHistory(FName).Read(which);
+  if (!generation.Ok()) return {Cause::NoBackUpFile, generation.Text};
+  const std::vector<uint8_t> before = FImage.Bytes();
+  if (!FImage.Assign(generation.Bytes)) {
+    FImage.Assign(before);
+    return {Cause::CannotRead, FImage.ErrMsg};
+  }
+  KeptCopy kept;
+  Outcome restored = WriteUnderLock({}, kept);
+  if (restored.Ok()) {
+    restored.Text = SubstituteArg(RestoredGenerationText, FName) +
+                    SubstituteArg(GenerationNumberText, std::to_string(generation.Info.Number));
+    if (kept.Generation != 0)
+      AddLine(restored.Text, SubstituteArg(UndoRestoreText, std::to_string(kept.Generation)));
+  } else if (restored.Why != Cause::WriteFailed) {
+    FImage.Assign(before);  // nothing was written: the image is the file's again
+  }
+  if (restored.Why != Cause::NoBackUp) AddLine(restored.Text, kept.Note());
+  return restored;
 }
 
 Outcome SaveSession::Restore() {
@@ -206,6 +308,13 @@ Outcome SaveSession::Restore() {
   for (const auto& [name, status] : {std::pair{FName, *file}, std::pair{backup, *copy}})
     if (!status.Writable) return Said(Cause::Refused, ReadOnlyText, name);
 
+  // Nothing is lost by the swap itself; the history keeps the file as it is all the same, so
+  // that every content the save held can be found there.
+  const KeptCopy kept = KeepFileAsItIs(false);
+  const auto noted = [&kept](Outcome outcome) {
+    AddLine(outcome.Text, kept.Note());
+    return outcome;
+  };
   Outcome done = Said(Cause::Done, RestoredText, FName);
   const ExchangeResult exchanged = ExchangeFiles(FName, backup);
   switch (exchanged) {
@@ -219,7 +328,7 @@ Outcome SaveSession::Restore() {
                                now_copy->SameNode(*FIdentity);
       if (!as_expected) {
         ExchangeFiles(FName, backup);
-        return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+        return noted(Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName));
       }
       if (exchanged == ExchangeResult::Unconfirmed)
         done = Said(Cause::WriteFailed, ExchangeUnconfirmedText, FName);
@@ -229,12 +338,12 @@ Outcome SaveSession::Restore() {
       done = ExchangeWithThirdName(backup, third, file->Permissions);
       break;
     case ExchangeResult::Failed:
-      return Said(Cause::WriteFailed, ExchangeFailedText, FName);
+      return noted(Said(Cause::WriteFailed, ExchangeFailedText, FName));
   }
   // The image is now what the backup holds, not the file.
   FOpen = false;
   if (!note.empty()) done.Text = note + "\n" + done.Text;
-  return done;
+  return noted(std::move(done));
 }
 
 std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,

@@ -67,8 +67,9 @@ bool DeleteFile(const std::string& name);
 // them), and is renamed over it; the folder is synced (the whole file system where the folder
 // cannot be opened, as a write-only one). A hard-linked file gets a new inode; its other names
 // keep the old content. Where the new inode cannot carry all of that (another user's file, written
-// through its group or an ACL), the file is written in place instead, and only when backup names a
-// whole, durable copy of its current content; else nothing is written.
+// through its group or an ACL), or where its folder takes no new file (a writable file in a folder
+// the process may not write), the file is written in place instead, and only when backup names a
+// whole, durable copy of its current content (another file, anywhere); else nothing is written.
 //
 // Throws EFCreateError ("cannot create", the name as given) when the file cannot be replaced
 // there (no folder, read-only, no regular file, an append-only or immutable folder, in place

@@ -491,8 +491,9 @@ void CheckWritten(const std::string& name, const Place& place, const void* data,
 }
 
 // The fresh inode cannot stand for the old file (another user's file, written through its group
-// or an ACL: we may not give a file to him), so the bytes go into the file itself. That is not
-// atomic: it is done only once a whole copy of the current content is on disk as the backup.
+// or an ACL: we may not give a file to him), or none can be made in its folder (one we may not
+// write), so the bytes go into the file itself. That is not atomic: it is done only once a whole
+// copy of the current content is on disk as the backup.
 void WriteInPlace(const std::string& name, const Place& place, const struct stat& old,
                   const void* data, std::size_t size, const std::string& backup,
                   std::optional<FileIdentity>* written) {
@@ -648,9 +649,15 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
 
   RemoveStaleTemps(place);
   bool in_place = false;
+  // A folder that takes no new file from us (we may write the file but not the folder): no
+  // temporary file can stand beside the file.
+  bool folder_refuses = false;
   for (const bool unnamed : TempKinds()) {
     Temp temp;
-    if (!OpenTemp(temp, place, unnamed)) continue;
+    if (!OpenTemp(temp, place, unnamed)) {
+      folder_refuses = errno == EACCES;
+      continue;
+    }
     if (exists && !CarryOver(old.Get(), st, st.st_mode & 07777, temp.Fd.Get())) {
       in_place = true;
       break;
@@ -670,7 +677,7 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
         return;
     }
   }
-  if (!in_place) throw cannot_create();
+  if (!in_place && !(exists && folder_refuses)) throw cannot_create();
   WriteInPlace(name, place, st, data, size, backup, written);
 }
 

@@ -68,7 +68,8 @@ int ReadFrom(int folder, const std::string& name, int flags, FileContent& conten
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return Errno();
   if (!S_ISREG(st.st_mode)) return EINVAL;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  // A byte more than its size: the read that finds the end then needs no larger block.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t done = 0;
   for (;;) {
     if (done == bytes.size()) bytes.resize(bytes.size() + 4096);  // it may have grown

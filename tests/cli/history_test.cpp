@@ -21,6 +21,7 @@ namespace {
 using testing::Entries;
 using testing::PatternBytes;
 using testing::PrivateDataHome;
+using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<unsigned char>;
@@ -224,9 +225,58 @@ TEST_F(HistoryCli, AGenerationThatIsNotThereIsRefused) {
   }
 }
 
+// restore --from: the file as it is goes into the history first, then the generation takes its
+// place through the checked write, so that the number it names undoes it. A save that is gone
+// comes back; a word that names no generation writes nothing.
+TEST_F(HistoryCli, RestoreFromAGenerationKeepsTheFileFirst) {
+  KeepAll();
+  const auto restored = [this](const char* number, const char* undo) {
+    std::string text = SubstituteArg(RestoredGenerationText, save) +
+                       SubstituteArg(GenerationNumberText, number) + "\n";
+    if (undo != nullptr) text += SubstituteArg(UndoRestoreText, undo) + "\n";
+    return text;
+  };
+  Result r = RunCliWith({"restore", save, "--from", "original"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, restored("1", "4"));
+  EXPECT_EQ(ReadBytes(save), first);
+  EXPECT_EQ(ReadBytes(dir / "KOUKAI2.BAK"), now);
+  r = RunCliWith({"restore", save, "--from", "4"});
+  EXPECT_EQ(r.err, restored("4", "1"));
+  EXPECT_EQ(ReadBytes(save), now);
+
+  fs::remove(save);
+  r = RunCliWith({"restore", "--from=2", save});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, restored("2", nullptr));
+  EXPECT_EQ(ReadBytes(save), second);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"restore", save, "--from", "x"}, SubstituteArg(cli::BadGenerationText, "x")},
+           {{"restore", save, "--from", "-1"}, SubstituteArg(cli::BadGenerationText, "-1")},
+           {{"restore", save, "--from", "99"}, SubstituteArg(NoSuchGenerationText, "99")},
+           {{"restore", save, "--from"}, "オプション --from には値が必要です。"},
+           {{"restore", save, "--from", "1", "--from", "2"},
+            "オプション --from が二度指定されています。"},
+           {{"set", save, "--from", "1", "--slot", "1", "--character", "1", "charm=1"},
+            "オプション --from はこのコマンドでは使えません。"},
+       }) {
+    r = RunCliWith(c.args);
+    EXPECT_EQ(r.code, 2) << c.args.back();
+    EXPECT_TRUE(r.err.starts_with(c.message + "\n")) << r.err;
+  }
+  EXPECT_EQ(ReadBytes(save), second);
+  EXPECT_EQ(SaveHistory(save).List().Generations.size(), 4u);
+}
+
 TEST_F(HistoryCli, HelpNamesTheHistoryAndTheGenerationWords) {
   const Result r = RunCliWith({"--help"});
-  for (const char* words : {"history FILE [--json]", "FILE@N", "FILE@original"})
+  for (const char* words :
+       {"history FILE [--json]", "FILE@N", "FILE@original", "restore FILE [--from 番号|original]"})
     EXPECT_NE(r.out.find(words), std::string::npos) << words;
 }
 

@@ -11,9 +11,11 @@
 #include <optional>
 #include <sstream>
 
+#include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
 #include "tests/support/system.h"
+#include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -24,6 +26,7 @@ using velstora::cli::RunCli;
 using velstora::testing::Entries;
 using velstora::testing::Feature;
 using velstora::testing::PatternBytes;
+using velstora::testing::PrivateDataHome;
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
@@ -195,8 +198,9 @@ TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
   }
 }
 
-// A backup that cannot be made stops the write: exit 3, nothing written, the old backup as it
-// was; --no-backup writes all the same and leaves the backup alone.
+// A backup that cannot be made, with no history to keep the file either, stops the write: exit 3,
+// nothing written, the old backup as it was; --no-backup writes all the same and leaves the backup
+// alone. With the history, the generation is copy enough, and the backup's failure is said.
 TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
   struct Case {
     const char* what;
@@ -219,6 +223,8 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
       {"the save itself", backup, [](const std::string&) {}, ""},
       {"a wildcard", wild, [](const std::string&) {}, "", Feature::WildcardNames},
   };
+  Bytes expected = original;
+  expected[At(0, 0, 6)] = 9;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.needs && testing::Lacks(*c.needs)) {
@@ -230,26 +236,38 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
     const auto before = Entries(dir.path());
     const std::vector<std::string> set = {"set",         c.name, "--slot", "1",
                                           "--character", "1",    "charm=9"};
-    Result r = RunCliWith(set);
-    EXPECT_EQ(r.code, 3);
-    EXPECT_NE(r.err.find("書き込みませんでした。"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("--no-backup"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(Written), std::string::npos) << r.err;
-    EXPECT_EQ(ReadBytes(c.name), original);
-    EXPECT_EQ(Entries(dir.path()), before);
+    {
+      PrivateDataHome blocked;
+      blocked.Block();
+      const std::string no_history = With(FolderRefusedText, blocked.App());
+      Result r = RunCliWith(set);
+      EXPECT_EQ(r.code, 3);
+      EXPECT_NE(r.err.find("書き込みませんでした。"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(no_history), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--no-backup"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(Written), std::string::npos) << r.err;
+      EXPECT_EQ(ReadBytes(c.name), original);
+      EXPECT_EQ(Entries(dir.path()), before);
 
-    std::vector<std::string> forced = set;
-    forced.insert(forced.begin() + 2, "--no-backup");
-    r = RunCliWith(forced);
+      std::vector<std::string> forced = set;
+      forced.insert(forced.begin() + 2, "--no-backup");
+      r = RunCliWith(forced);
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.err, Written + "\n" + no_history + "\n");
+      EXPECT_EQ(ReadBytes(c.name), expected);
+      EXPECT_EQ(Entries(dir.path()), before);
+      if (c.what == std::string("read-only")) {
+        EXPECT_EQ(ReadBytes(c.backup), PatternBytes(100, 7));
+      }
+    }
+
+    WriteBytes(c.name, original);
+    const Result r = RunCliWith(set);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, Written + "\n");
-    Bytes expected = original;
-    expected[At(0, 0, 6)] = 9;
+    EXPECT_TRUE(r.err.starts_with(Written + "\n")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(With(KeptInHistoryText, "1") + "\n")) << r.err;
     EXPECT_EQ(ReadBytes(c.name), expected);
     EXPECT_EQ(Entries(dir.path()), before);
-    if (c.what == std::string("read-only")) {
-      EXPECT_EQ(ReadBytes(c.backup), PatternBytes(100, 7));
-    }
     // A read-only file goes on Windows only once it may be written.
     if (fs::is_regular_file(backup))
       fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);

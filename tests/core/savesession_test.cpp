@@ -15,6 +15,7 @@
 #include "platform/fileops.h"
 #include "platform/savelock.h"
 #include "tests/support/system.h"
+#include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -22,6 +23,7 @@ namespace {
 
 using velstora::testing::Entries;
 using velstora::testing::PatternBytes;
+using velstora::testing::PrivateDataHome;
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
@@ -86,25 +88,6 @@ TEST_F(SessionTest, AFailedOpenLeavesTheOpenSaveOpen) {
   EXPECT_EQ(image.GetSize(), static_cast<int32_t>(SaveSize - 100));
 }
 
-// The refusal to write without a backup is one the user may lift; once lifted, the write goes on
-// and the old backup is left alone.
-TEST_F(SessionTest, NoBackUpIsAQuestionAndAYesWritesWithoutOne) {
-  fs::create_directory(backup);
-  ASSERT_TRUE(session.Open(save).Ok());
-  image.WriteByte(5, 0);
-  const Outcome refused = session.Write();
-  EXPECT_EQ(refused.Why, Cause::NoBackUp);
-  EXPECT_EQ(refused.Lifts, Consent::WithoutBackUp);
-  EXPECT_EQ(refused.Question, SubstituteArg(NoBackUpQuestion, backup));
-  EXPECT_EQ(ReadBytes(save), original);
-
-  WriteConsent consent;
-  consent.WithoutBackUp = true;
-  EXPECT_TRUE(session.Write(consent).Ok());
-  EXPECT_EQ(ReadBytes(save)[0], 5);
-  EXPECT_TRUE(fs::is_directory(backup));
-}
-
 // A file gone since it was read has nothing left to lose: once its loss is agreed, no backup is
 // asked for, and the write fails or succeeds on its own.
 TEST_F(SessionTest, AFileGoneSinceTheReadNeedsNoBackUp) {
@@ -146,6 +129,7 @@ TEST_F(SessionTest, AWriterThatCannotGetTheLockGivesUp) {
     EXPECT_EQ(busy.Why, Cause::Busy);
     EXPECT_EQ(busy.Text, SubstituteArg(BusyText, save));
     EXPECT_EQ(session.Restore().Why, Cause::Busy);
+    EXPECT_EQ(session.RestoreGeneration({true, 0}).Why, Cause::Busy);
     EXPECT_EQ(ReadBytes(save), original);
     EXPECT_FALSE(fs::exists(backup));
   }
@@ -157,6 +141,9 @@ TEST_F(SessionTest, AWriterThatCannotGetTheLockGivesUp) {
 // Names up to the system's limits are written and backed up; one whose backup name would not fit
 // has no backup (and is not written without agreement), never a cut one shared with another file.
 TEST_F(SessionTest, LongNamesGetTheirOwnBackUpOrNone) {
+  // The backup alone: no history to fall back on.
+  PrivateDataHome blocked;
+  blocked.Block();
   // Two deep saves whose first 260 bytes agree.
   const std::string deep = dir / (std::string(200, 'd') + "/" + std::string(100, 'e'));
   fs::create_directories(deep + "1");

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/savelayout.h"
+#include "platform/exceptions.h"
 #include "tests/durability/ext4image.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"
@@ -67,11 +69,13 @@ class Attributes : public ::testing::Test {
       if (fs::exists(backup)) SetFlag(backup, FS_IMMUTABLE_FL, false);
     }
   }
-  velstora::testing::RunResult Set(bool no_backup) {
+  // With data_home, the history goes there (a file: no history at all).
+  velstora::testing::RunResult Set(bool no_backup, const std::string& data_home = {}) {
     std::vector<std::string> args = {VELSTORA_CLI, "set",         save, "--slot",
                                      "1",          "--character", "1",  "leadership=77"};
     if (no_backup) args.push_back("--no-backup");
-    return RunProgram(args);
+    if (data_home.empty()) return RunProgram(args);
+    return RunProgram(args, {"XDG_DATA_HOME=" + data_home});
   }
 
   TempDir dir;
@@ -101,21 +105,34 @@ TEST_F(Attributes, AFailedWriteInAnAppendOnlyFolderLeavesNothingBehind) {
   }
 }
 
-// An immutable backup cannot be replaced: nothing is written unless --no-backup says so.
-TEST_F(Attributes, AnImmutableBackUpStopsTheWrite) {
+// An immutable backup cannot be replaced: the file as it was is then in its history alone, which
+// the message says; without a history either, nothing is written unless --no-backup says so.
+TEST_F(Attributes, AnImmutableBackUpLeavesTheFileToTheHistory) {
   WriteBytes(backup, PatternBytes(Size, 6));
   ASSERT_TRUE(SetFlag(backup, FS_IMMUTABLE_FL, true));
-  auto r = Set(false);
+  const std::string no_history = dir / "not-a-folder";
+  WriteBytes(no_history, {});
+  auto r = Set(false, no_history);
   EXPECT_EQ(r.status, 3) << r.output;
   EXPECT_NE(r.output.find("--no-backup"), std::string::npos) << r.output;
   EXPECT_EQ(ReadBytes(save), original);
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
 
-  r = Set(true);
+  r = Set(true, no_history);
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(ReadBytes(save)[static_cast<std::size_t>(*velstora::RecordBase(0, 0))], 77);
+  const auto at = static_cast<std::size_t>(*velstora::RecordBase(0, 0));
+  EXPECT_EQ(ReadBytes(save)[at], 77);
   EXPECT_EQ(ReadBytes(backup), PatternBytes(Size, 6));
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
+
+  WriteBytes(save, original);
+  r = Set(false);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(velstora::SubstituteArg(velstora::KeptInHistoryText, "1")),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(ReadBytes(save)[at], 77);
+  EXPECT_EQ(ReadBytes(backup), PatternBytes(Size, 6));
 }
 
 }  // namespace

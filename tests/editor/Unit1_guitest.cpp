@@ -25,6 +25,7 @@
 
 #include "about/Aboutman.h"
 #include "core/messages.h"
+#include "tests/support/datahome.h"
 #include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/appsetup.h"
@@ -330,7 +331,8 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   const QString missing = QString::fromStdString(Dir / "koukai2.dat.missing");
   velstora::testhooks::SetNextAnswer(IDOK);
   Read(missing);
-  EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
+  EXPECT_EQ(Shown(),
+            QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
   EXPECT_EQ(Window->StatusBar1->PanelText(0), QString());  // it names only a file that was read
   ChooseSlot(3);                                           // nothing loaded: no record to show
   EXPECT_FALSE(Editing());
@@ -665,8 +667,10 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
   }
 }
 
-// No backup can be made: the write asks, in our own words, whether to write without one (No is
-// the default); No writes nothing, Yes writes and leaves the old backup's name alone.
+// No backup can be made, and the history cannot keep the file either: the write asks, in our own
+// words, whether to write without one (No is the default); No writes nothing, Yes writes and
+// leaves the old backup's name alone. With the history, its generation is enough: no question,
+// and the message says the backup could not be made.
 TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
   struct Case {
     const char* what;
@@ -681,8 +685,7 @@ TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
          std::filesystem::permissions(bak, std::filesystem::perms::owner_read);
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  const auto start = [&](const Case& c) {
     std::filesystem::remove_all(bak);
     WriteBytes(SavePath, Original);
     c.block();
@@ -691,12 +694,21 @@ TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
     ChooseSlot(4);
     Read(QString::fromStdString(SavePath));
     Type(Window->Edit1, QStringLiteral("1"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velstora::testing::PrivateDataHome noHistory;
+    noHistory.Block();
+    const std::string refused =
+        velstora::SubstituteArg(velstora::FolderRefusedText, noHistory.App());
+    start(c);
 
     velstora::testhooks::SetNextAnswer(IDNO);
     Click(Window->Button3);
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, velstora::SubstituteArg(velstora::NoBackUpQuestion, bak));
+    EXPECT_EQ(boxes[0].Text,
+              refused + "\n" + velstora::SubstituteArg(velstora::NoBackUpQuestion, bak));
     EXPECT_EQ(boxes[0].Caption, "ファイル書き込み");
     EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(ReadBytes(SavePath), Original);
@@ -705,12 +717,22 @@ TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
     velstora::testhooks::SetNextAnswer(IDYES);
     velstora::testhooks::SetNextAnswer(IDOK);
     Click(Window->Button3);
-    EXPECT_EQ(Shown().back(), Q("データを書き換えました。"));
+    EXPECT_EQ(Shown().back(), Q("データを書き換えました。\n") + QString::fromStdString(refused));
     EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
     EXPECT_FALSE(Window->HasUnwrittenEdits());
     std::filesystem::permissions(bak, std::filesystem::perms::owner_all);
     Window.reset();
   }
+
+  start(cases[0]);
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Click(Window->Button3);
+  EXPECT_EQ(Shown().back(),
+            Q("データを書き換えました。\n") +
+                QString::fromStdString(velstora::SubstituteArg(velstora::BackUpNotMadeText, bak) +
+                                       velstora::SubstituteArg(velstora::KeptInHistoryText, "1")));
+  EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+  Window.reset();
 }
 
 TEST_F(EditorWindow, AFileTooShortToBeASaveIsRefusedAndNeverWritten) {

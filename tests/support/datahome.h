@@ -41,6 +41,9 @@ class PrivateDataHome {
     return App() + "/" + key;
   }
 
+  // Puts a file where the data folder goes, so that every keep fails (FolderRefused) from now on.
+  void Block() const { WriteBytes(Data(), {}); }
+
   const TempDir& Dir() const { return dir_; }
 
  private:

@@ -1,6 +1,8 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <string>
+
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
