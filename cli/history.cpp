@@ -1,5 +1,3 @@
-#include <time.h>
-
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "core/history.h"
 #include "core/messages.h"
 #include "core/savelayout.h"
+#include "platform/localtime.h"
 
 namespace velstora::cli {
 namespace {
@@ -24,15 +23,14 @@ struct Row {
 };
 
 // Local time: "2026-12-20 11:30:05", or for scripts "2026-12-20T11:30:05+09:00".
-std::string LocalTime(const FileTime& time, bool iso) {
-  const auto seconds = static_cast<time_t>(time.Seconds);
-  struct tm local {};
-  if (localtime_r(&seconds, &local) == nullptr) return "?";
+std::string ShownTime(const FileTime& time, bool iso) {
+  const auto local = ToLocalTime(time.Seconds);
+  if (!local) return "?";
   char text[64];
-  std::strftime(text, sizeof text, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &local);
+  std::strftime(text, sizeof text, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &local->Fields);
   std::string result = text;
   if (!iso) return result;
-  const long offset = local.tm_gmtoff;
+  const long offset = local->UtcOffsetSeconds;
   const long minutes = (offset < 0 ? -offset : offset) / 60;
   std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
                 minutes % 60);
@@ -46,7 +44,7 @@ void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
                    {DifferingHeading, Align::Right},
                    {"", Align::Left}});
   for (const auto& row : rows)
-    table.AddRow({std::to_string(row.Info.Number), LocalTime(row.Info.Modified, false),
+    table.AddRow({std::to_string(row.Info.Number), ShownTime(row.Info.Modified, false),
                   std::to_string(row.Info.Size),
                   row.Differing ? std::to_string(*row.Differing) : "-",
                   row.Info.Original ? OriginalMark : ""});
@@ -58,7 +56,7 @@ void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     out << (i ? ",\n  " : "\n  ") << "{\"number\": " << row.Info.Number << ", \"time\": \""
-        << LocalTime(row.Info.Modified, true) << "\", \"size\": " << row.Info.Size
+        << ShownTime(row.Info.Modified, true) << "\", \"size\": " << row.Info.Size
         << ", \"differing\": " << (row.Differing ? std::to_string(*row.Differing) : "null")
         << ", \"original\": " << (row.Info.Original ? "true" : "false") << '}';
   }

@@ -35,8 +35,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 // Why a file could not be made in the history folder at path.
 HistoryStatus WriteFailure(int error, const std::string& path) {
   const std::string what = SubstituteArg(NotKeptText, path);
-  if (error == ENOSPC || error == EDQUOT)
-    return Fail(HistoryCause::DiskFull, what + DiskFullReasonText);
+  if (NoRoomLeft(error)) return Fail(HistoryCause::DiskFull, what + DiskFullReasonText);
   if (error == EACCES || error == EPERM || error == EROFS)
     return Fail(HistoryCause::CannotWrite, what + NoPermissionReasonText);
   return Fail(HistoryCause::CannotWrite, what + OtherReasonText);

@@ -13,13 +13,14 @@ namespace velstora {
 // The history of one save: every content the file held before velstora wrote over it or restored
 // something in its place, each kept once as a numbered generation.
 //
-// Where: ${XDG_DATA_HOME:-$HOME/.local/share}/velstora/<key>/, one folder per save. The key is a
-// hash of the save's real path (links, "." and ".." resolved), so two names of one file share a
-// history and two games' saves never mix; the folder's "path.txt" holds that path for a person to
-// read, and a folder whose path.txt names another file (a hash collision) is passed over for the
-// next key ("<key>-2", ...). Each generation is one file "<number>-<hash>.gen" holding the bytes
-// exactly, its modification time that of the save when it held them. There is no index: the
-// names are the whole record, so nothing can be torn but a file that is not there yet.
+// Where: ${XDG_DATA_HOME:-$HOME/.local/share}/velstora/<key>/ (on Windows
+// %LOCALAPPDATA%\velstora\<key>\), one folder per save. The key is a hash of the save's real path
+// (links, "." and ".." resolved), so two names of one file share a history and two games' saves
+// never mix; the folder's "path.txt" holds that path for a person to read, and a folder whose
+// path.txt names another file (a hash collision) is passed over for the next key ("<key>-2",
+// ...). Each generation is one file "<number>-<hash>.gen" holding the bytes exactly, its
+// modification time that of the save when it held them. There is no index: the names are the
+// whole record, so nothing can be torn but a file that is not there yet.
 //
 // What is promised:
 // - A generation is on disk, content and name, before Keep returns success; until then it does
@@ -32,6 +33,8 @@ namespace velstora {
 // - Content already kept is not stored again: Keep then names the generation that holds it.
 // - The folders are 0700 and the files 0600, and no link is followed below the data folder: a
 //   folder on the way that is a link or another user's makes the history refuse, not follow.
+//   Windows has no modes: there the folders inherit the user profile's access list, which lets
+//   in the user, the system and the administrators only.
 //
 // How a writer uses it: just before the save is replaced (a write, a restore), KeepCurrent();
 // Ok() says a durable copy of the file as it is on disk exists, whatever the write then does. A

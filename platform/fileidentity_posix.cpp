@@ -54,13 +54,6 @@ FileIdentity FromStat(const struct stat& st, const struct timespec& looked) {
 
 }  // namespace
 
-bool FileIdentity::SameStatus(const FileIdentity& other) const {
-  return Device == other.Device && Inode == other.Inode && Size == other.Size &&
-         ModifiedSeconds == other.ModifiedSeconds &&
-         ModifiedNanoseconds == other.ModifiedNanoseconds &&
-         ChangedSeconds == other.ChangedSeconds && ChangedNanoseconds == other.ChangedNanoseconds;
-}
-
 std::optional<FileIdentity> IdentifyFile(const std::string& name) {
   const struct timespec looked = StampClock();
   struct stat st {};

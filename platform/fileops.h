@@ -16,7 +16,11 @@ namespace velstora {
 // MoveFileExW(MOVEFILE_WRITE_THROUGH); the replaced file is flushed, then read back. A link at the
 // name is followed to its file (GetFinalPathNameByHandleW); a read-only file, or one that another
 // program keeps open without sharing it, cannot be created. There is no write in place: what the
-// replace cannot carry over, it refuses.
+// replace cannot carry over, it refuses. Windows knows no append-only or immutable folder; a
+// folder that refuses new names refuses the temporary one. A link there is a reparse point that
+// stands for another name (a symbolic link, a junction); a file kept in the cloud or deduplicated
+// is the file it seems. Names of two files are never exchanged in one step (ExchangeFiles answers
+// Unsupported): callers take a third name, made with CREATE_NEW.
 
 // Copies source over target, replacing an existing target. The copy goes to a temporary file in
 // target's folder, every byte, synced, and is renamed over target, whose folder is then synced:
@@ -32,7 +36,8 @@ namespace velstora {
 // failed.
 bool CopyFile(const std::string& source, const std::string& target);
 
-// What a name itself stands for, a link not followed.
+// What a name itself stands for, a link not followed. On Windows the node is the volume's serial
+// number and the file's index, and the permissions 0666, or 0444 for a read-only file.
 struct NameStatus {
   enum class Kind { File, Link, Other } What = Kind::Other;
   std::uint64_t Device = 0;
@@ -95,14 +100,15 @@ enum class ExchangeResult {
 ExchangeResult ExchangeFiles(const std::string& first, const std::string& second);
 
 // Creates name, which must not exist (a link there counts as existing and is never followed),
-// with size bytes of data and exactly those permission bits, and makes it durable. Throws
-// EFCreateError when it cannot be created, EWriteError (the file taken away again) when it
-// cannot be written.
+// with size bytes of data and exactly those permission bits (on Windows: read-only when none of
+// them lets anyone write), and makes it durable. Throws EFCreateError when it cannot be created,
+// EWriteError (the file taken away again) when it cannot be written.
 void CreateNewFile(const std::string& name, const void* data, std::size_t size,
                    unsigned permissions);
 
 // Renames from over to (a link at to is replaced, not followed) and makes that durable; false
-// when the rename failed (nothing changed) or could not be made durable.
+// when the rename failed (nothing changed) or could not be made durable. On Windows one
+// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), which refuses a read-only to.
 bool RenameFile(const std::string& from, const std::string& to);
 
 // Switches for tests and benchmarks; the program leaves them as they are. The first makes every

@@ -7,6 +7,20 @@
 #include "platform/utf16_win32.h"
 
 namespace velstora {
+namespace {
+
+// A folder entry holds 255 UTF-16 units at most.
+bool HasOverlongPart(const std::wstring& name) {
+  constexpr std::size_t NameMax = 255;
+  std::size_t part = 0;
+  for (const wchar_t c : name) {
+    part = (c == L'\\' || c == L'/') ? 0 : part + 1;
+    if (part > NameMax) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 InputFile::InputFile(const std::string& name) {
   const auto wide = Utf16Name(name);
@@ -23,7 +37,9 @@ InputFile::InputFile(const std::string& name) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
       case ERROR_INVALID_NAME:
-        Fail(Failure::NoSuchFile);
+        // The file systems answer a part longer than a name may be as an invalid or missing
+        // name; the player is told what is wrong with it.
+        Fail(HasOverlongPart(*wide) ? Failure::NameTooLong : Failure::NoSuchFile);
         break;
       case ERROR_ACCESS_DENIED:
         // A folder opened as a file is refused this way too.

@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/fd.h"
 
 namespace velstora {
 
@@ -19,7 +18,8 @@ struct FileTime {
 };
 
 // The user's folder for data that programs keep: $XDG_DATA_HOME when it is an absolute path, else
-// $HOME/.local/share; empty when neither tells.
+// $HOME/.local/share; empty when neither tells. On Windows the local application data folder:
+// %LOCALAPPDATA% when it is an absolute path, else the system's known folder of that name.
 std::string UserDataFolder();
 
 // The file name stands for, from the root, with every link, "." and ".." resolved. A name whose
@@ -45,11 +45,27 @@ struct FileContent {
 // 0, or the errno that says why not; EINVAL for a folder, device or FIFO.
 int ReadRegularFile(const std::string& name, FileContent& content);
 
+// True for the errors that say there is no room left (the disk, or the user's quota, is full).
+bool NoRoomLeft(int error);
+
 // A folder of the process's own user, held open, so that nothing done inside it can be turned
 // elsewhere by a link planted on the way. Every call returns 0 or the errno that says why it
 // failed. The folders are the user's alone (0700), the files in them too (0600).
+//
+// On Windows the folders are held open without delete sharing, so that none of them can be
+// renamed, removed or replaced by a link while it is in use, and a link (any reparse point) met
+// below them is refused as here. Windows has no mode bits: a folder made here inherits the access
+// list of the folder above, which in the user's profile (where the data folder lies) lets in the
+// user, the system and the administrators only; nothing here tightens or checks an owner. A file
+// is made under a temporary name and given its own with MoveFileExW, written through and never
+// replacing an existing name.
 class OwnFolder {
  public:
+  OwnFolder();
+  ~OwnFolder();
+  OwnFolder(const OwnFolder&) = delete;
+  OwnFolder& operator=(const OwnFolder&) = delete;
+
   // Opens path, following links (where the user keeps his data is his to choose); with create,
   // missing folders on the way are made, mode 0700.
   int Open(const std::string& path, bool create);
@@ -84,7 +100,8 @@ class OwnFolder {
   const std::string& Path() const { return FPath; }
 
  private:
-  UniqueFd FFd;
+  struct THeld;  // the folder as the system holds it open
+  std::unique_ptr<THeld> FHeld;
   std::string FPath;
 };
 

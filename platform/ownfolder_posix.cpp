@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/fd.h"
 #include "platform/fileops.h"
 
 namespace velstora {
@@ -127,6 +128,17 @@ bool Unsupported(int error) {
 
 }  // namespace
 
+struct OwnFolder::THeld {
+  UniqueFd Fd;
+};
+
+OwnFolder::OwnFolder() : FHeld(std::make_unique<THeld>()) {}
+OwnFolder::~OwnFolder() = default;
+
+bool NoRoomLeft(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
+
 std::string UserDataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && data[0] == '/') return data;
@@ -179,8 +191,8 @@ int OwnFolder::Open(const std::string& path, bool create) {
       if (at == std::string::npos) break;
     }
   }
-  FFd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!FFd.Valid()) return Errno();
+  FHeld->Fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!FHeld->Fd.Valid()) return Errno();
   FPath = path;
   return 0;
 }
@@ -188,21 +200,21 @@ int OwnFolder::Open(const std::string& path, bool create) {
 int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool create) {
   if (!UsableName(name)) return EINVAL;
   constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  UniqueFd fd(::openat(parent.FFd.Get(), name.c_str(), Flags));
+  UniqueFd fd(::openat(parent.FHeld->Fd.Get(), name.c_str(), Flags));
   if (!fd.Valid() && errno == ENOENT && create) {
-    if (::mkdirat(parent.FFd.Get(), name.c_str(), 0700) == 0) {
+    if (::mkdirat(parent.FHeld->Fd.Get(), name.c_str(), 0700) == 0) {
       if (const int rc = parent.Sync()) return rc;
     } else if (errno != EEXIST) {
       return errno == EPERM ? EACCES : Errno();  // EPERM stands for another user's folder
     }
-    fd.Reset(::openat(parent.FFd.Get(), name.c_str(), Flags));
+    fd.Reset(::openat(parent.FHeld->Fd.Get(), name.c_str(), Flags));
   }
   if (!fd.Valid()) return Errno();
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return Errno();
   if (st.st_uid != ::geteuid()) return EPERM;
   if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) return EACCES;
-  FFd = std::move(fd);
+  FHeld->Fd = std::move(fd);
   FPath = parent.FPath;
   if (FPath.empty() || FPath.back() != '/') FPath += '/';
   FPath += name;
@@ -215,11 +227,11 @@ int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t
 
   // Unnamed until it is whole, where the file system has such files: a kill leaves nothing.
   if (!NamedTemporaryFilesForced()) {
-    UniqueFd fd(::openat(FFd.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    UniqueFd fd(::openat(FHeld->Fd.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (fd.Valid()) {
       if (const int rc = Fill(fd.Get(), data, size, modified)) return rc;
       const std::string proc = "/proc/self/fd/" + std::to_string(fd.Get());
-      if (::linkat(AT_FDCWD, proc.c_str(), FFd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (::linkat(AT_FDCWD, proc.c_str(), FHeld->Fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         if (const int rc = Sync()) return rc;
         return Close(fd);
       }
@@ -236,14 +248,15 @@ int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t
   UniqueFd fd;
   for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
     temp = TempName();
-    fd.Reset(::openat(FFd.Get(), temp.c_str(),
+    fd.Reset(::openat(FHeld->Fd.Get(), temp.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
     if (!fd.Valid() && errno != EEXIST) return Errno();
   }
   if (!fd.Valid()) return EEXIST;
   int rc = Fill(fd.Get(), data, size, modified);
   if (rc == 0) rc = Close(fd);
-  if (rc == 0 && ::linkat(FFd.Get(), temp.c_str(), FFd.Get(), name.c_str(), 0) != 0) rc = Errno();
+  if (rc == 0 && ::linkat(FHeld->Fd.Get(), temp.c_str(), FHeld->Fd.Get(), name.c_str(), 0) != 0)
+    rc = Errno();
   Remove(temp);
   if (rc != 0) return rc;
   return Sync();
@@ -251,12 +264,12 @@ int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t
 
 int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
   if (!UsableName(name)) return EINVAL;
-  return ReadFrom(FFd.Get(), name, O_NOFOLLOW, content);
+  return ReadFrom(FHeld->Fd.Get(), name, O_NOFOLLOW, content);
 }
 
 int OwnFolder::List(std::vector<FolderEntry>& entries) const {
   entries.clear();
-  const int fd = ::openat(FFd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(FHeld->Fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Errno();
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
   if (!dir) {
@@ -273,7 +286,7 @@ int OwnFolder::List(std::vector<FolderEntry>& entries) const {
     FolderEntry found;
     found.Name = name;
     struct stat st {};
-    if (::fstatat(FFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(FHeld->Fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       found.Regular = S_ISREG(st.st_mode);
       found.Size = st.st_size;
       found.Modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
@@ -286,11 +299,11 @@ int OwnFolder::List(std::vector<FolderEntry>& entries) const {
 }
 
 int OwnFolder::Remove(const std::string& name) const {
-  return ::unlinkat(FFd.Get(), name.c_str(), 0) == 0 ? 0 : Errno();
+  return ::unlinkat(FHeld->Fd.Get(), name.c_str(), 0) == 0 ? 0 : Errno();
 }
 
 int OwnFolder::Sync() const {
-  return SyncFolderFd(FFd.Get());
+  return SyncFolderFd(FHeld->Fd.Get());
 }
 
 }  // namespace velstora

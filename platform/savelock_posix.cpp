@@ -10,7 +10,14 @@
 #include <memory>
 #include <thread>
 
+#include "platform/fd.h"
+
 namespace velstora {
+
+struct SaveLock::THeld {
+  UniqueFd Fd;  // closing it releases the lock
+};
+
 namespace {
 
 // The folder the file lies in, a link followed, so that every name of one file locks one folder
@@ -36,14 +43,19 @@ UniqueFd OpenToLock(const std::string& name) {
 
 }  // namespace
 
+SaveLock::SaveLock(std::unique_ptr<THeld> held) : FHeld(std::move(held)) {}
+SaveLock::SaveLock(SaveLock&&) noexcept = default;
+SaveLock& SaveLock::operator=(SaveLock&&) noexcept = default;
+SaveLock::~SaveLock() = default;
+
 std::optional<SaveLock> SaveLock::Take(const std::string& name, std::chrono::milliseconds timeout) {
-  UniqueFd fd = OpenToLock(name);
+  auto held = std::make_unique<THeld>(THeld{OpenToLock(name)});
   // Neither the folder nor the file is there: there is nothing to keep another writer from, and
   // the write fails on its own, saying why.
-  if (!fd.Valid()) return SaveLock(std::move(fd));
+  if (!held->Fd.Valid()) return SaveLock(std::move(held));
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) return SaveLock(std::move(fd));
+    if (::flock(held->Fd.Get(), LOCK_EX | LOCK_NB) == 0) return SaveLock(std::move(held));
     if (errno != EWOULDBLOCK && errno != EINTR) return std::nullopt;
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,4 @@
 // velstora-cli history, and diff of a generation (FILE@N, FILE@original).
-#include <stdlib.h>
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
 #include "tests/support/datahome.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -63,9 +63,8 @@ constexpr std::int64_t Epoch = 1700000000;
 class HistoryCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    if (tz) saved_tz = tz;
-    setenv("TZ", "JST-9", 1);
+    saved_tz = testing::Variable("TZ");
+    testing::SetVariable("TZ", "JST-9");
     tzset();
     size = static_cast<std::size_t>(MinimumSaveSize) + 17;
     // The original, then two writes: each changes attribute bytes, one also a byte outside them.
@@ -81,10 +80,7 @@ class HistoryCli : public ::testing::Test {
     WriteBytes(save, now);
   }
   void TearDown() override {
-    if (saved_tz)
-      setenv("TZ", saved_tz->c_str(), 1);
-    else
-      unsetenv("TZ");
+    testing::SetVariable("TZ", saved_tz);
     tzset();
   }
   void KeepAll() {
@@ -94,7 +90,8 @@ class HistoryCli : public ::testing::Test {
       ASSERT_TRUE(history.Keep(bytes->data(), bytes->size(), {Epoch + 60 * minute++, 0}).Ok());
   }
   std::string GenerationPath(std::size_t index) const {
-    const std::string folder = home.FolderFor(fs::weakly_canonical(save));
+    const std::string folder =
+        home.FolderFor(testing::Utf8(fs::weakly_canonical(testing::Path(save))));
     return folder + "/" + Entries(folder)[index];  // the generations sort before path.txt
   }
 

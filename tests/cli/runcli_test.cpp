@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
+#include "tests/support/system.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 
@@ -22,6 +24,7 @@ namespace {
 using velstora::cli::CliHooks;
 using velstora::cli::RunCli;
 using velstora::testing::Entries;
+using velstora::testing::Feature;
 using velstora::testing::PatternBytes;
 using velstora::testing::PrivateDataHome;
 using velstora::testing::ReadBytes;
@@ -204,12 +207,13 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
     std::string name;                               // the save written
     std::function<void(const std::string&)> block;  // makes its backup impossible
     std::string backup;                             // the backup's name, or none
+    std::optional<Feature> needs = std::nullopt;    // what the system must have for the case
   };
   const std::string wild = dir / "SAVE?.DAT";
   const Case cases[] = {
       {"a folder", save, [](const std::string& b) { fs::create_directory(b); }, backup},
-      {"a FIFO", save, [](const std::string& b) { ASSERT_EQ(::mkfifo(b.c_str(), 0600), 0); },
-       backup},
+      {"a FIFO", save, [](const std::string& b) { ASSERT_TRUE(testing::MakeFifo(b)); }, backup,
+       Feature::Fifos},
       {"read-only", save,
        [&](const std::string& b) {
          WriteBytes(b, PatternBytes(100, 7));
@@ -217,12 +221,16 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
        },
        backup},
       {"the save itself", backup, [](const std::string&) {}, ""},
-      {"a wildcard", wild, [](const std::string&) {}, ""},
+      {"a wildcard", wild, [](const std::string&) {}, "", Feature::WildcardNames},
   };
   Bytes expected = original;
   expected[At(0, 0, 6)] = 9;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.needs && testing::Lacks(*c.needs)) {
+      std::cout << "[ SKIPPED ROW ] " << c.what << ": " << *testing::Lacks(*c.needs) << "\n";
+      continue;
+    }
     WriteBytes(c.name, original);
     if (!c.backup.empty()) c.block(c.backup);
     const auto before = Entries(dir.path());
@@ -260,6 +268,9 @@ TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
     EXPECT_TRUE(r.err.ends_with(With(KeptInHistoryText, "1") + "\n")) << r.err;
     EXPECT_EQ(ReadBytes(c.name), expected);
     EXPECT_EQ(Entries(dir.path()), before);
+    // A read-only file goes on Windows only once it may be written.
+    if (fs::is_regular_file(backup))
+      fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);
     fs::remove_all(backup);
     fs::remove(wild);
     WriteBytes(save, original);
@@ -498,20 +509,23 @@ TEST_F(CliTest, RestoreRefusesLinksAndReadOnlyFiles) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
+    std::optional<Feature> needs = std::nullopt;
   };
   const Case cases[] = {
       {"link at the backup",
        [&] {
          WriteBytes(secret, other);
          fs::create_symlink(secret, backup);
-       }},
+       },
+       Feature::SymbolicLinks},
       {"link at the save",
        [&] {
          WriteBytes(secret, original);
          fs::remove(save);
          fs::create_symlink(secret, save);
          WriteBytes(backup, other);
-       }},
+       },
+       Feature::SymbolicLinks},
       {"read-only backup",
        [&] {
          WriteBytes(backup, other);
@@ -525,6 +539,10 @@ TEST_F(CliTest, RestoreRefusesLinksAndReadOnlyFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.needs && testing::Lacks(*c.needs)) {
+      std::cout << "[ SKIPPED ROW ] " << c.what << ": " << *testing::Lacks(*c.needs) << "\n";
+      continue;
+    }
     fs::remove(save);
     fs::remove(backup);
     fs::remove(secret);

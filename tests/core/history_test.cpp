@@ -1,8 +1,6 @@
 #include "core/history.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +13,14 @@
 #include "platform/exceptions.h"
 #include "platform/registry.h"
 #include "tests/support/datahome.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
 namespace {
 
 using testing::Entries;
+using testing::Feature;
 using testing::PatternBytes;
 using testing::PrivateDataHome;
 using testing::ReadBytes;
@@ -38,13 +38,11 @@ std::vector<std::int64_t> Numbers(const ListResult& list) {
 }
 
 std::string Real(const std::string& name) {
-  return fs::weakly_canonical(name).string();
+  return testing::Utf8(fs::weakly_canonical(testing::Path(name)));
 }
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
+unsigned ModeOf(const std::string& path) {
+  return static_cast<unsigned>(fs::symlink_status(testing::Path(path)).permissions());
 }
 
 class History : public ::testing::Test {
@@ -52,7 +50,7 @@ class History : public ::testing::Test {
   // Keeps content seed as it would be kept before a write: modified at second seed.
   KeepResult KeepSeed(const SaveHistory& history, unsigned seed) const {
     const Bytes bytes = PatternBytes(Size, seed);
-    return history.Keep(bytes.data(), bytes.size(), {1700000000 + seed, 250});
+    return history.Keep(bytes.data(), bytes.size(), {1700000000 + seed, 200});
   }
   // The generation files of the save's history folder.
   std::vector<std::string> GenerationFiles() const {
@@ -86,7 +84,7 @@ TEST_F(History, KeepsEachContentAsTheNextGenerationAndListsThemNewestFirst) {
   for (const auto& g : list.Generations) {
     EXPECT_EQ(g.Size, static_cast<std::int64_t>(Size));
     EXPECT_EQ(g.Original, g.Number == 1);
-    EXPECT_EQ(g.Modified, (FileTime{1700000000 + g.Number, 250}));
+    EXPECT_EQ(g.Modified, (FileTime{1700000000 + g.Number, 200}));
     const ReadResult read = history.Read(g.Number);
     ASSERT_TRUE(read.Ok()) << read.Text;
     EXPECT_EQ(read.Bytes, PatternBytes(Size, static_cast<unsigned>(g.Number)));
@@ -102,14 +100,14 @@ TEST_F(History, KeepsEachContentAsTheNextGenerationAndListsThemNewestFirst) {
 }
 
 TEST_F(History, KeepCurrentKeepsTheFileAsItIsOnDiskWithItsTime) {
-  const timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 123456789}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), times, 0), 0);
+  // To 100 ns, which every file system here keeps.
+  ASSERT_TRUE(testing::SetModifiedTime(save, 1600000000, 123456700));
   SaveHistory history(save);
   const KeepResult kept = history.KeepCurrent();
   ASSERT_TRUE(kept.Ok()) << kept.Text;
   const ReadResult read = history.Read(kept.Number);
   EXPECT_EQ(read.Bytes, PatternBytes(Size, 99));
-  EXPECT_EQ(read.Info.Modified, (FileTime{1600000000, 123456789}));
+  EXPECT_EQ(read.Info.Modified, (FileTime{1600000000, 123456700}));
 
   fs::remove(save);
   const KeepResult gone = history.KeepCurrent();
@@ -207,19 +205,22 @@ TEST_F(History, TheNumberKeptComesFromTheSettingsStore) {
 }
 
 // One history per file: two saves of one name in two folders never mix; every name of one file
-// (a link, a relative name, "..") leads to its history.
+// (a link, a relative name, "..") leads to its history. A folder's name in Japanese is kept as
+// it is written.
 TEST_F(History, OneHistoryPerRealPath) {
-  fs::create_directories(dir.path() / "other/sub");
-  const std::string other = dir / "other/KOUKAI2.DAT";
+  fs::create_directories(dir.path() / testing::Path("別のゲーム/sub"));
+  const std::string other = dir / "別のゲーム/KOUKAI2.DAT";
   WriteBytes(other, PatternBytes(Size, 50));
+  const bool links = !testing::Lacks(Feature::SymbolicLinks);
   const std::string link = dir / "link.DAT";
-  fs::create_symlink(save, link);
+  if (links) fs::create_symlink(save, link);
 
   ASSERT_TRUE(KeepSeed(SaveHistory(save), 1).Ok());
   ASSERT_TRUE(KeepSeed(SaveHistory(other), 2).Ok());
-  ASSERT_TRUE(KeepSeed(SaveHistory(link), 3).Ok());
-  ASSERT_TRUE(KeepSeed(SaveHistory(dir / "other/sub/../../KOUKAI2.DAT"), 4).Ok());
-  const std::string cwd = fs::current_path();
+  // Without links, the save under another spelling of its path stands in for one.
+  ASSERT_TRUE(KeepSeed(SaveHistory(links ? link : dir / "別のゲーム/../KOUKAI2.DAT"), 3).Ok());
+  ASSERT_TRUE(KeepSeed(SaveHistory(dir / "別のゲーム/sub/../../KOUKAI2.DAT"), 4).Ok());
+  const auto cwd = fs::current_path();
   fs::current_path(dir.path());
   const ListResult relative = SaveHistory("KOUKAI2.DAT").List();
   fs::current_path(cwd);
@@ -228,6 +229,8 @@ TEST_F(History, OneHistoryPerRealPath) {
   EXPECT_EQ(SaveHistory(save).Read(2).Bytes, PatternBytes(Size, 3));
   EXPECT_EQ(Numbers(SaveHistory(other).List()), (std::vector<std::int64_t>{1}));
   EXPECT_EQ(SaveHistory(other).Read(1).Bytes, PatternBytes(Size, 2));
+  const Bytes path = ReadBytes(home.FolderFor(Real(other)) + "/path.txt");
+  EXPECT_EQ(std::string(path.begin(), path.end()), Real(other) + "\n");
   EXPECT_EQ(Entries(home.App()).size(), 2u);
 }
 
@@ -287,20 +290,22 @@ TEST_F(History, WhatCannotBeReadIsReportedWithItsCause) {
 }
 
 TEST_F(History, NoDataFolderIsSaid) {
-  unsetenv("XDG_DATA_HOME");
-  unsetenv("HOME");
+  VELSTORA_SKIP_WITHOUT(Feature::NoDataFolder);
+  testing::SetVariable("XDG_DATA_HOME", std::nullopt);
+  testing::SetVariable("HOME", std::nullopt);
   const KeepResult kept = KeepSeed(SaveHistory(save), 1);
   EXPECT_EQ(kept.Cause, HistoryCause::NoDataFolder);
   EXPECT_EQ(kept.Text, NoDataFolderText);
   // A relative XDG_DATA_HOME is no data folder; HOME then tells.
-  setenv("XDG_DATA_HOME", "relative/data", 1);
-  setenv("HOME", (home.Dir() / "home").c_str(), 1);
+  testing::SetVariable("XDG_DATA_HOME", "relative/data");
+  testing::SetVariable("HOME", home.Dir() / "home");
   ASSERT_TRUE(KeepSeed(SaveHistory(save), 1).Ok());
   EXPECT_TRUE(fs::is_directory(home.Dir() / "home/.local/share/velstora"));
   EXPECT_FALSE(fs::exists("relative"));
 }
 
 TEST_F(History, FoldersAreTheUsersAloneAndGenerationsToo) {
+  VELSTORA_SKIP_WITHOUT(Feature::ModeBits);
   for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
     SCOPED_TRACE(mask);
     PrivateDataHome fresh;

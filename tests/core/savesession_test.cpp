@@ -1,12 +1,12 @@
 #include "core/savesession.h"
 
-#include <limits.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "platform/savelock.h"
+#include "tests/support/system.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 
@@ -164,19 +165,26 @@ TEST_F(SessionTest, LongNamesGetTheirOwnBackUpOrNone) {
     std::string name;
     bool backed_up;
   };
-  // A path as long as the system takes: folders of 250 bytes down to PATH_MAX.
+  // A path as long as the system takes: folders of 250 bytes down to its limit.
+  const std::size_t path_max = testing::PathMax(), name_max = testing::NameMax();
   std::string longest = dir.path().string();
-  while (longest.size() + 252 + 16 < PATH_MAX) longest += "/" + std::string(250, 'p');
+  while (longest.size() + 252 + 16 < path_max) longest += "/" + std::string(250, 'p');
   fs::create_directories(longest);
   const Case cases[] = {
-      {dir / (std::string(NAME_MAX - 4, 'n') + ".DAT"), true},
-      {longest + "/" + std::string(PATH_MAX - longest.size() - 6, 'q') + ".DAT", true},
+      {dir / (std::string(name_max - 4, 'n') + ".DAT"), true},
+      {longest + "/" + std::string(path_max - longest.size() - 6, 'q') + ".DAT", true},
       // Without an extension, ".BAK" makes the name 4 bytes longer than a name may be.
-      {dir / std::string(NAME_MAX - 2, 'x'), false},
+      {dir / std::string(name_max - 2, 'x'), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.size());
-    ASSERT_LT(c.name.size(), static_cast<std::size_t>(PATH_MAX));
+    // Where the system's longest path leaves no room for its longest name under the temporary
+    // folder (Windows: MAX_PATH), such a name cannot be made there.
+    if (c.name.size() >= path_max) {
+      std::cout << "[ SKIPPED ROW ] a name of " << c.name.size() << " in a path of at most "
+                << path_max << "\n";
+      continue;
+    }
     WriteBytes(c.name, original);
     ASSERT_TRUE(session.Open(c.name).Ok());
     image.WriteByte(7, 0);
@@ -195,10 +203,17 @@ TEST_F(SessionTest, LongNamesGetTheirOwnBackUpOrNone) {
 // Where the file system cannot exchange two names, a third name created afresh carries the file
 // while they change places; nothing of it stays, and a second restore swaps back.
 TEST_F(SessionTest, RestoreWithoutTheKernelsExchange) {
-  ForceNoExchange(true);
+  // For the whole test, whichever way it ends.
+  struct NoExchange {
+    NoExchange() { ForceNoExchange(true); }
+    ~NoExchange() { ForceNoExchange(false); }
+  } no_exchange;
   const Bytes old = PatternBytes(SaveSize, 4);
   WriteBytes(backup, old);
-  ASSERT_EQ(::chmod(backup.c_str(), 0640), 0);
+  const bool modes = !testing::Lacks(testing::Feature::ModeBits);
+  if (modes) {
+    ASSERT_EQ(::chmod(backup.c_str(), 0640), 0);
+  }
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(session.Open(save).Ok());
@@ -209,10 +224,13 @@ TEST_F(SessionTest, RestoreWithoutTheKernelsExchange) {
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
   }
   // The modes travel with the contents, as the kernel's exchange moves them.
-  struct stat st {};
-  ASSERT_EQ(::stat(backup.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  if (modes) {
+    struct stat st {};
+    ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
   // A link planted at the third name is never followed: the restore fails, the files stay.
+  if (testing::Lacks(testing::Feature::SymbolicLinks)) return;
   const std::string secret = dir / "secret";
   WriteBytes(secret, {1, 2, 3});
   ASSERT_TRUE(session.Open(save).Ok());
@@ -221,7 +239,6 @@ TEST_F(SessionTest, RestoreWithoutTheKernelsExchange) {
   ASSERT_TRUE(session.Open(save).Ok());
   EXPECT_EQ(session.Restore().Why, Cause::Refused);
   EXPECT_EQ(ReadBytes(secret), Bytes({1, 2, 3}));
-  ForceNoExchange(false);
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 #include "platform/fileidentity.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
@@ -60,13 +58,14 @@ TEST(FileIdentity, ChangesWhenTheFileOrTheNameChanges) {
 // Once its time stamps have settled, the file's status tells a change (even one that puts the
 // modification time back: the change time cannot be put back); before that, its bytes do.
 TEST(FileIdentity, ASettledIdentityTellsAChangeByItsStatus) {
+  VELSTORA_SKIP_WITHOUT(velstora::testing::Feature::FixedChangeTimes);
   velstora::testing::TempDir dir;
   const std::string name = (dir / "KOUKAI2.DAT");
   Write(name, "abcdef");
   std::optional<velstora::FileIdentity> then;
   for (int i = 0; i < 3000 && !(then && then->Settled); ++i) {
     then = velstora::IdentifyFile(name);
-    if (!then->Settled) ::usleep(1000);
+    if (!then->Settled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(then && then->Settled);
   EXPECT_TRUE(velstora::StillTheFile(name, *then));
@@ -78,19 +77,41 @@ TEST(FileIdentity, ASettledIdentityTellsAChangeByItsStatus) {
   wrong_hash.Settled = false;
   EXPECT_FALSE(velstora::StillTheFile(name, wrong_hash));
 
-  struct stat st {};
-  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  const auto modified = fs::last_write_time(Path(name));
   Write(name, "abcdeX");
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  fs::last_write_time(Path(name), modified);
   EXPECT_FALSE(velstora::StillTheFile(name, *then));
   EXPECT_FALSE(velstora::StatFile(name)->SameStatus(*then));
+}
+
+// Where no status can be trusted (any writer may set every time stamp), the bytes decide: the
+// same file is still the file, a rewrite of it with its time put back is not.
+TEST(FileIdentity, AnUnsettledIdentityIsCheckedByItsBytes) {
+  velstora::testing::TempDir dir;
+  const std::string name = (dir / "KOUKAI2.DAT");
+  Write(name, "abcdef");
+  auto then = velstora::IdentifyFile(name);
+  ASSERT_TRUE(then.has_value());
+  if (velstora::testing::Lacks(velstora::testing::Feature::FixedChangeTimes)) {
+    EXPECT_FALSE(then->Settled);
+  }
+  then->Settled = false;
+  EXPECT_TRUE(velstora::StillTheFile(name, *then));
+
+  const auto status = velstora::StatFile(name);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->SameStatus(*then));
+
+  const auto modified = fs::last_write_time(Path(name));
+  Write(name, "abcdeX");
+  fs::last_write_time(Path(name), modified);
+  EXPECT_FALSE(velstora::StillTheFile(name, *then));
 }
 
 TEST(FileIdentity, NoIdentityForWhatIsNotARegularFile) {
   velstora::testing::TempDir dir;
   EXPECT_FALSE(velstora::IdentifyFile((dir / "missing")).has_value());
-  EXPECT_FALSE(velstora::IdentifyFile(dir.path().string()).has_value());
+  EXPECT_FALSE(velstora::IdentifyFile(velstora::testing::Utf8(dir.path())).has_value());
   // Where the system has FIFOs, one never hangs the caller.
   const std::string fifo = (dir / "fifo");
   if (velstora::testing::MakeFifo(fifo)) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/exceptions.h"
+#include "platform/fileidentity.h"
 #include "platform/fileops.h"
 #include "platform/memstream.h"
 #include "tests/support/tempdir.h"
@@ -34,8 +36,14 @@ TEST(FileOpsWin32, AReplacedFileKeepsItsAttributes) {
   ASSERT_TRUE(::SetFileAttributesW(Path(name).wstring().c_str(),
                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   const Bytes fresh = {2, 3};
-  AtomicReplaceFile(name, fresh.data(), fresh.size());
+  std::optional<velstora::FileIdentity> written;
+  AtomicReplaceFile(name, fresh.data(), fresh.size(), {}, &written);
   EXPECT_EQ(ReadBytes(name), fresh);
+  // What was written, as it is on disk; never taken as settled here, so its hash decides.
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->Size, 2);
+  EXPECT_FALSE(written->Settled);
+  EXPECT_TRUE(written->SameStatus(*velstora::StatFile(name)));
   EXPECT_EQ(Attributes(name) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"KOUKAI2.DAT"});

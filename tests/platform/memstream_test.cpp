@@ -1,13 +1,13 @@
 #include "platform/memstream.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/exceptions.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
 
@@ -37,19 +37,20 @@ TEST(MemoryStreamLoad, AnOpenErrorSaysWhyInJapanese) {
   const std::string save = dir / "KOUKAI2.DAT";
   WriteBytes(save, {1, 2, 3});
   std::filesystem::create_directory(dir / "folder");
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-  const struct {
+  struct Case {
     std::string name, reason;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {dir / "NONE.DAT", "そのファイルはありません"},
       {dir / "none/KOUKAI2.DAT", "そのファイルはありません"},
       {save + "/KOUKAI2.DAT", "そのファイルはありません"},  // through a file as if a folder
       {"", "そのファイルはありません"},
       {dir / "folder", "フォルダーです"},
-      {dir / "fifo", "通常のファイルではありません"},
-      {"/dev/null", "通常のファイルではありません"},
+      {velstora::testing::NullDevice(), "通常のファイルではありません"},
       {dir / std::string(300, 'x'), "名前が長すぎます"},
   };
+  if (velstora::testing::MakeFifo(dir / "fifo"))
+    cases.push_back({dir / "fifo", "通常のファイルではありません"});
   for (const auto& c : cases) EXPECT_EQ(OpenErrorOf(c.name), Expected(c.name, c.reason));
 }
 
@@ -57,6 +58,7 @@ TEST(MemoryStreamLoad, AnUnreadableFileSaysThereIsNoPermission) {
   TempDir dir;
   const std::string save = dir / "KOUKAI2.DAT";
   WriteBytes(save, {1, 2, 3});
+  VELSTORA_SKIP_WITHOUT(velstora::testing::Feature::ModeBits);
   namespace fs = std::filesystem;
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
   fs::permissions(save, fs::perms::owner_write);

@@ -8,26 +8,23 @@
 #include <vector>
 
 #include "core/history.h"
+#include "tests/support/privatesettings.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora::testing {
 
-// A data folder and a settings folder of the test's own (XDG_DATA_HOME, XDG_CONFIG_HOME) for as
-// long as it lives; what they were before comes back after.
+// A data folder (XDG_DATA_HOME; LOCALAPPDATA on Windows) and a settings store of the test's own
+// for as long as it lives; what they were before comes back after.
 class PrivateDataHome {
  public:
   PrivateDataHome() {
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-    }
-    std::filesystem::create_directories(dir_.path() / "config");
-    SetEnvironment("XDG_DATA_HOME", Data());
-    SetEnvironment("XDG_CONFIG_HOME", dir_ / "config");
+    for (const char* name : {DataFolderVariable(), "HOME"})
+      saved_.push_back({name, Variable(name)});
+    SetVariable(DataFolderVariable(), Data());
   }
   ~PrivateDataHome() {
-    for (const auto& [name, value] : saved_) SetEnvironment(name, value);
+    for (const auto& [name, value] : saved_) SetVariable(name, value);
   }
   PrivateDataHome(const PrivateDataHome&) = delete;
   PrivateDataHome& operator=(const PrivateDataHome&) = delete;
@@ -51,6 +48,7 @@ class PrivateDataHome {
 
  private:
   TempDir dir_;
+  PrivateSettings settings_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

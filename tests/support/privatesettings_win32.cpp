@@ -5,8 +5,17 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velstora::testing {
+
+namespace {
+
+// The keys HKEY_CURRENT_USER is mapped to, the innermost last: one settings store of a test may
+// stand inside another's, and the outer one is the user's root again when the inner one goes.
+std::vector<HKEY> g_mapped;
+
+}  // namespace
 
 struct PrivateSettings::TState {
   HKEY Key = nullptr;
@@ -22,10 +31,12 @@ PrivateSettings::PrivateSettings() : FState(std::make_unique<TState>()) {
                         nullptr) != ERROR_SUCCESS ||
       ::RegOverridePredefKey(HKEY_CURRENT_USER, FState->Key) != ERROR_SUCCESS)
     throw std::runtime_error("cannot map HKEY_CURRENT_USER to a key of the test's own");
+  g_mapped.push_back(FState->Key);
 }
 
 PrivateSettings::~PrivateSettings() {
-  ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  g_mapped.pop_back();
+  ::RegOverridePredefKey(HKEY_CURRENT_USER, g_mapped.empty() ? nullptr : g_mapped.back());
   ::RegCloseKey(FState->Key);
   ::RegDeleteTreeW(HKEY_CURRENT_USER, FState->Path.c_str());
   ::RegDeleteKeyW(HKEY_CURRENT_USER, FState->Path.c_str());

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const velstora::testing::TempDir folders;
   std::filesystem::create_directory(folders.path() / "data");
   std::filesystem::create_directory(folders.path() / "config");
-  velstora::testing::SetEnvironment("XDG_DATA_HOME", folders / "data");
-  velstora::testing::SetEnvironment("XDG_CONFIG_HOME", folders / "config");
+  velstora::testing::SetVariable(velstora::testing::DataFolderVariable(), folders / "data");
+  velstora::testing::SetVariable("XDG_CONFIG_HOME", folders / "config");
   return RUN_ALL_TESTS();
 }
