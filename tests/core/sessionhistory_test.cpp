@@ -1,6 +1,5 @@
 // The save session with the history: the file as it is goes into the history before every write
 // and restore; a write needs that generation or the backup, and says which it could not make.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -150,7 +149,9 @@ TEST_F(SessionHistory, AWritableSaveInAFolderThePlayerMayNotWriteIsWrittenInPlac
   VELSTORA_SKIP_WITHOUT(testing::Feature::UnwritableFolders);
   const auto before = LookAtName(save);
   ASSERT_TRUE(before.has_value());
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  using fs::perms;
+  fs::permissions(dir.path(), perms::owner_read | perms::owner_exec | perms::group_read |
+                                  perms::group_exec | perms::others_read | perms::others_exec);
   ASSERT_TRUE(session.Open(save).Ok());
   const Outcome written = WriteValue(9);
   EXPECT_TRUE(written.Ok()) << written.Text;
@@ -168,7 +169,7 @@ TEST_F(SessionHistory, AWritableSaveInAFolderThePlayerMayNotWriteIsWrittenInPlac
   consent.WithoutBackUp = true;
   EXPECT_EQ(session.Write(consent).Why, Cause::WriteFailed);
   EXPECT_EQ(ReadBytes(save), Edited(9));
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+  fs::permissions(dir.path(), perms::owner_all);
 }
 
 TEST_F(SessionHistory, RestoreFromTheHistoryKeepsTheFileFirstAndCanBeUndone) {
