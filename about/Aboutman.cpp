@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -146,50 +145,19 @@ void TfrmAboutMan::FormCreate() {
 }
 
 void TfrmAboutMan::Timer1Timer() {
-  // Nothing changes the lines or the font during a tick: they are read once.
-  const QStringList lines = Memo1->Lines();
-  DrawFrame(lines);
+  DrawFrame();
   FScrollPos = FScrollPos - 1;
   const int32_t pitch = std::abs(pbxView->Font.pixelSize()) + 4;
-  if (FScrollPos < -(static_cast<int32_t>(lines.size()) * pitch)) FScrollPos = 0;
+  if (FScrollPos < -(static_cast<int32_t>(FRoll.LineCount()) * pitch)) FScrollPos = 0;
 }
 
 // A frame is the background with every line written over it, shadow first. The lines are
-// written once on the roll, and only rows that hold text in the frame shown or in the new one are
-// written again: the rest of the area is the background in both.
-void TfrmAboutMan::DrawFrame(const QStringList& lines) {
-  const QRect area(0, 0, pbxView->width(), pbxView->height());
-  const bool rewritten = FRoll.Prepare(lines, pbxView->Font, area.size());
-  if (FBackground.isNull() || imgBack->Picture.cacheKey() != FBackgroundKey) {
-    FBackgroundKey = imgBack->Picture.cacheKey();
-    FBackground = imgBack->Picture.convertToFormat(imgBack->Picture.hasAlphaChannel()
-                                                       ? QImage::Format_ARGB32_Premultiplied
-                                                       : QImage::Format_RGB32);
-    FShownPos.reset();
-  }
-  if (rewritten) FShownPos.reset();
-
-  auto changed = [&](int y) {
-    return !FShownPos || FRoll.RowHasInk(y - *FShownPos) || FRoll.RowHasInk(y - FScrollPos);
-  };
-  // Whole rows when the area is drawn afresh, else only the columns that ever hold text.
-  const int left = FShownPos ? std::max(FRoll.InkLeft(), 0) : 0;
-  const int right = FShownPos ? std::min(FRoll.InkRight(), area.right()) : area.right();
-  for (int top = 0; top < area.height() && left <= right;) {
-    if (!changed(top)) {
-      ++top;
-      continue;
-    }
-    int bottom = top + 1;
-    while (bottom < area.height() && changed(bottom)) ++bottom;
-    const QRect rows(left, top, right - left + 1, bottom - top);
-    pbxView->CopyRect(rows, FBackground);
-    // The roll's rows seen here, clipped to the roll.
-    const QRect source = rows.translated(0, -FScrollPos) & FRoll.Picture().rect();
-    if (!source.isEmpty()) pbxView->Draw(source.translated(0, FScrollPos), FRoll.Picture(), source);
-    top = bottom;
-  }
-  FShownPos = FScrollPos;
+// written once on the roll, and only where the new frame differs from the one shown is the area
+// written again and repainted.
+void TfrmAboutMan::DrawFrame() {
+  const QSize area(pbxView->width(), pbxView->height());
+  pbxView->update(FRoll.DrawFrame(*Memo1, pbxView->Font, imgBack->Picture, area, FScrollPos,
+                                  pbxView->Bitmap()));
 }
 
 void TfrmAboutMan::Button1Click() {

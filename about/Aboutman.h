@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <optional>
 
 #include "about/creditroll.h"
 #include "widgets/form.h"
@@ -48,14 +47,12 @@ class TfrmAboutMan : public TForm {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Writes the area's rows that differ between the frame it shows and the frame at FScrollPos.
-  void DrawFrame(const QStringList& lines);
+  // Writes the parts of the area that differ between the frame it shows and the frame at
+  // FScrollPos.
+  void DrawFrame();
 
   int32_t FScrollPos = 0;
   velstora::CreditRoll FRoll;
-  QImage FBackground;  // imgBack's picture in the drawing area's format
-  qint64 FBackgroundKey = 0;
-  std::optional<int32_t> FShownPos;  // the offset of the frame the area shows
 };
 
 // The form variable the About command sets while its box is shown.

@@ -54,7 +54,7 @@ void TImage::Draw(const QRect& dest, const QImage& source, const QRect& sourceRe
 
 void TImage::paintEvent(QPaintEvent* event) {
   if (Picture.isNull()) return;
+  // Part by part: the rectangle around a few parts far apart holds much that has not changed.
   QPainter painter(this);
-  const QRect part = event->rect();
-  painter.drawImage(part.topLeft(), Picture, part);
+  for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), Picture, part);
 }

@@ -230,38 +230,50 @@ TEST_F(AboutBox, EveryFrameIsTheBackgroundWithEveryLineWrittenOverIt) {
   }
 }
 
-TEST_F(AboutBox, ShownBoxRepaintsOnlyWhatATickChanged) {
+// The screen shows what the bitmap holds only where a tick repaints: every pixel a tick changes
+// must be repainted, and with the credits moving one pixel a tick little else needs to be.
+TEST_F(AboutBox, ShownBoxRepaintsEveryPixelATickChangesAndLittleElse) {
   TfrmAboutMan box(nullptr);
   box.Timer1->stop();
   box.show();
   QApplication::processEvents();
-  // Repaints of the drawing area, by the rectangle they cover.
+  // Repaints of the drawing area, by the region they cover.
   struct Watch : QObject {
-    std::vector<QRect> painted;
+    QRegion painted;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint)
-        painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+      if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
       return false;
     }
   } watch;
   box.pbxView->installEventFilter(&watch);
   auto tickAndPaint = [&] {
-    watch.painted.clear();
+    watch.painted = QRegion();
     box.Timer1Timer();
     QApplication::processEvents();
   };
   tickAndPaint();  // the first frame covers the area
-  ASSERT_FALSE(watch.painted.empty());
-  EXPECT_EQ(watch.painted.front(), box.pbxView->rect());
+  EXPECT_EQ(watch.painted, QRegion(box.pbxView->rect()));
   tickAndPaint();  // no text in sight yet: nothing to repaint
-  EXPECT_TRUE(watch.painted.empty());
-  for (int i = 0; i < 80; ++i) tickAndPaint();
-  // With lines in sight, a tick repaints the text's columns and rows, not the whole area.
-  ASSERT_FALSE(watch.painted.empty());
-  for (const QRect& rect : watch.painted) {
-    EXPECT_GE(rect.left(), 20) << "rectangle at " << rect.left() << "," << rect.top();
-    EXPECT_LT(rect.height(), box.pbxView->height());
+  EXPECT_TRUE(watch.painted.isEmpty());
+
+  // A whole cycle and the start of the next.
+  const QRect area = box.pbxView->rect();
+  qint64 paintedPixels = 0;
+  for (int tick = 3; tick <= 440; ++tick) {
+    const QImage before = box.Bitmap().copy();
+    tickAndPaint();
+    const QImage& after = box.Bitmap();
+    for (int y = 0; y < area.height(); ++y) {
+      for (int x = 0; x < area.width(); ++x) {
+        if (before.pixel(x, y) == after.pixel(x, y)) continue;
+        ASSERT_TRUE(watch.painted.contains(QPoint(x, y)))
+            << "tick " << tick << ": pixel " << x << "," << y << " changed but not repainted";
+      }
+    }
+    for (const QRect& rect : watch.painted) paintedPixels += qint64(rect.width()) * rect.height();
   }
+  // On average well under a tenth of the area a tick.
+  EXPECT_LT(paintedPixels / 438, qint64(area.width()) * area.height() / 10);
 }
 
 TEST_F(AboutBox, MemoWithoutLinesOnlyShowsTheBackgroundAtOffsetZero) {
