@@ -1,6 +1,7 @@
 #include "about/Aboutman.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -161,6 +162,14 @@ void TfrmAboutMan::DrawFrame() {
 
 void TfrmAboutMan::Button1Click() {
   close();
+}
+
+void TfrmAboutMan::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    velstora::Guarded([this] { Button1Click(); });
+    return;
+  }
+  TForm::keyPressEvent(event);
 }
 
 void TfrmAboutMan::FormClose() {

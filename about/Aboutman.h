@@ -42,6 +42,10 @@ class TfrmAboutMan : public TForm {
   // What the drawing area shows.
   const QImage& Bitmap() const { return pbxView->Picture; }
 
+ protected:
+  // Escape closes the box, as OK does.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   // Writes the parts of the area that differ between the frame it shows and the frame at
   // FScrollPos.

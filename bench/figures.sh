@@ -4,10 +4,11 @@
 #
 #   bash bench/figures.sh [runs]
 #
-# runs (default 5) is the number of repetitions of each benchmark and of each timed start, and
-# a median is taken of each; the About box's share of a core is a median of 5 runs of 20 seconds,
-# in each of which the box and the repaint floor (a window repainting the same area at the same
-# rate with nothing drawn) run side by side.
+# runs (default 5) is the number of repetitions of each benchmark, and a median is taken of each;
+# each start is timed three times as often, as one start on a busy machine may take half as long
+# again as the next. The About box's share of a core is a median of 5 runs of 20 seconds, in each
+# of which the box and the repaint floor (a window repainting the same area at the same rate with
+# nothing drawn) run side by side.
 # The whole takes about five minutes and needs Xvfb and xdotool. Keep the machine otherwise idle.
 # File figures are taken in TMPDIR (default /tmp): set it to a folder on the disk to measure.
 set -euo pipefail
@@ -15,12 +16,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 runs=${1:-5}
 about_runs=5
+start_runs=$((3 * runs))
 about_seconds=20
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/figures.sh [runs]" >&2; exit 2; }
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
 cmake --build build --target velstora barewindow firstwindow repaintfloor aboutframe_bench \
-  recordswitch_bench fileio_bench registry_bench
+  recordswitch_bench fileio_bench registry_bench history_bench session_bench
 bin=$root/build
 velstora=$bin/velstora
 
@@ -66,6 +68,42 @@ io_ratio=$(ratio "$zeb" "$plain")
 row "64 MiB load + save: TZebFileDump / plain calls" \
   "$io_ratio ($(printf '%.1f' "$zeb") ms / $(printf '%.1f' "$plain") ms)" "≤ 1.25" \
   "$(meets "$io_ratio" '<=' 1.25)"
+
+# A whole write of a real-sized save (velstora-cli set), with the file as it was kept in the history
+# first and without, in turns.
+say "Write with its generation, 340 KiB ($runs repetitions)..."
+run_bench "$bin/bench/history_bench" "$work/history.csv"
+with_gen=$(bench_median "$work/history.csv" BM_Write/generation:1 real_time)
+without_gen=$(bench_median "$work/history.csv" BM_Write/generation:0 real_time)
+gen_ratio=$(ratio "$with_gen" "$without_gen")
+row "340 KiB write (velstora-cli set): with its generation / without" \
+  "$gen_ratio ($(printf '%.2f' "$with_gen") ms / $(printf '%.2f' "$without_gen") ms)" "≤ 1.5" \
+  "$(meets "$gen_ratio" '<=' 1.5)"
+# A whole write through the save session against the raw calls with the same durability, side by
+# side in each round; the ratio of each repetition's totals, and its median.
+say "Save session against raw calls, 340 KiB and 64 MiB ($runs repetitions)..."
+run_bench "$bin/bench/session_bench" "$work/session.csv"
+counter_median() { # csv name column
+  awk -F, -v name="$2" -v column="$3" '
+    /^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
+    { n = $1; gsub(/"/, "", n) }
+    n ~ ("^BM_SideBySide/" name "/") && n ~ /_median$/ { print $col[column]; found = 1 }
+    END { exit !found }' "$1"
+}
+session_row() { # args what goal
+  local r s w
+  r=$(printf '%.3f' "$(counter_median "$work/session.csv" "$1" ratio)")
+  s=$(printf '%.2f' "$(counter_median "$work/session.csv" "$1" session_ms)")
+  w=$(printf '%.2f' "$(counter_median "$work/session.csv" "$1" raw_ms)")
+  if [ "$3" = "—" ]; then
+    row "$2" "$r ($s ms / $w ms)" "—" "the backup is one more durable copy on both sides"
+  else
+    row "$2" "$r ($s ms / $w ms)" "≤ $3" "$(meets "$r" '<=' "$3")"
+  fi
+}
+session_row "size:348160/read:0/backup:0" "340 KiB write through the session (lock, check, replace, read back) / raw calls" 1.10
+session_row "size:348160/read:0/backup:1" "340 KiB write with its backup / raw calls with a copy first" "—"
+session_row "size:67108864/read:1/backup:0" "64 MiB read and write through the session / raw calls" 1.30
 
 say "Record switch ($runs repetitions)..."
 run_bench "$bin/bench/recordswitch_bench" "$work/switch.csv"
@@ -138,12 +176,12 @@ row "closing a window, 4 MiB store: the four values / one rewrite (CPU time)" \
 # Start-up to the first shown window and peak memory, against a bare Qt window, in turns. The
 # bare window with one captioned button shows what the first text on a window costs any Qt
 # program (its font database).
-say "Start-up under Xvfb ($runs runs each, after one run of each not counted)..."
+say "Start-up under Xvfb ($start_runs runs each, after one run of each not counted)..."
 start() { # title program [args] -> "microseconds kib"
   "$bin/bench/firstwindow" "$1" 1000 "${@:2}" |
     sed -E 's/startup_us=([0-9]+) vmhwm_kib=([0-9-]+)/\1 \2/'
 }
-for ((i = 0; i <= runs; i++)); do
+for ((i = 0; i <= start_runs; i++)); do
   [ "$i" -eq 0 ] && out=/dev/null || out=
   start 'エディット画面' "$velstora" >>"${out:-$work/velstora-start}"
   start barewindow "$bin/bench/barewindow" >>"${out:-$work/bare-start}"
@@ -159,7 +197,7 @@ row "start-up to the first shown window: velstora / bare Qt window" \
   "$start_ratio ($(us "$v_us") ms / $(us "$b_us") ms)" "≤ 1.3" "$(meets "$start_ratio" '<=' 1.3)"
 text_ratio=$(ratio "$v_us" "$t_us")
 row "start-up: velstora / bare Qt window with one captioned button" \
-  "$text_ratio ($(us "$v_us") ms / $(us "$t_us") ms)" "—" "both load the font database"
+  "$text_ratio ($(us "$v_us") ms / $(us "$t_us") ms)" "≤ 1.10" "$(meets "$text_ratio" '<=' 1.10)"
 extra=$(awk -v a="$v_kib" -v b="$b_kib" 'BEGIN { printf "%.1f", (a - b) / 1024 }')
 row "peak memory (VmHWM): velstora − bare Qt window" \
   "$extra MiB ($(mib "$v_kib") MiB / $(mib "$b_kib") MiB; with one button $(mib "$t_kib") MiB)" \
@@ -173,8 +211,9 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo '?')
   echo "Printed by \`bash bench/figures.sh $runs\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu," \
     "$(nproc) processors (load average $load at the start), Linux $(uname -r), Qt $qt," \
     "build type RelWithDebInfo; files in" \
-    "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (the About box's share: of" \
-    "$about_runs runs of $about_seconds s, each with the repaint floor beside it)."
+    "$TMPDIR ($(stat -f -c %T "$TMPDIR")). Medians of $runs runs (start-up: of $start_runs" \
+    "starts; the About box's share: of $about_runs runs of $about_seconds s, each with the repaint" \
+    "floor beside it)."
   echo
   echo "| figure | this machine | goal | met |"
   echo "|---|---|---|---|"

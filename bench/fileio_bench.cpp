@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/benchfiles.h"
 #include "bench/ratioreporter.h"
 #include "components/zebfileio.h"
 
@@ -20,43 +20,33 @@ namespace {
 
 constexpr std::size_t Size = 64 << 20;
 
-struct Folder {
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velstora-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-    file = path + "/KOUKAI2.DAT";
+// The 64 MiB file, made once in the scratch folder.
+const std::string& SharedFile() {
+  static const std::string file = [] {
+    const std::string name = velstora::bench::ScratchFolder() + "/KOUKAI2.DAT";
     std::unique_ptr<char[]> bytes(new char[Size]);
     for (std::size_t i = 0; i < Size; ++i) bytes[i] = static_cast<char>(i * 131 >> 3);
-    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::FILE* out = std::fopen(name.c_str(), "wb");
     if (out == nullptr || std::fwrite(bytes.get(), 1, Size, out) != Size) std::abort();
     std::fclose(out);
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string path, file;
-};
-
-Folder& Shared() {
-  static Folder folder;
-  return folder;
+    return name;
+  }();
+  return file;
 }
 
 void BM_ZebFileDump(benchmark::State& state) {
   TZebFileDump dump;
-  dump.FileName = Shared().file;
+  dump.FileName = SharedFile();
   for (auto _ : state) {
     if (!dump.Load() || !dump.Save()) state.SkipWithError(dump.ErrMsg.c_str());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Size * 2));
 }
 
-void Check(bool ok, benchmark::State& state) {
-  if (!ok) state.SkipWithError("plain file call failed");
-}
+using velstora::bench::Check;
 
 void BM_PlainCalls(benchmark::State& state) {
-  const std::string& name = Shared().file;
-  const std::string temp = name + ".tmp";
+  const std::string& name = SharedFile();
   for (auto _ : state) {
     const int in = ::open(name.c_str(), O_RDONLY);
     struct stat st {};
@@ -71,18 +61,7 @@ void BM_PlainCalls(benchmark::State& state) {
     }
     ::close(in);
 
-    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t n = ::write(out, bytes.get() + done, size - done);
-      Check(n > 0, state);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    Check(::fsync(out) == 0 && ::close(out) == 0, state);
-    Check(::rename(temp.c_str(), name.c_str()) == 0, state);
-    const int dir = ::open(Shared().path.c_str(), O_RDONLY | O_DIRECTORY);
-    Check(::fsync(dir) == 0, state);
-    ::close(dir);
+    velstora::bench::WriteDurably(name, bytes.get(), size, state);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Size * 2));
 }

@@ -1,42 +1,25 @@
 // What reading a save back costs: TZebFileDump::Save of a real-sized save (340 KiB) and of a
 // 64 MiB file, with the read back that checks the file before success is reported and without
 // it. Prints the ratio of the two for each size.
-#include <stdlib.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/benchfiles.h"
 #include "bench/ratioreporter.h"
 #include "components/zebfileio.h"
 #include "platform/fileops.h"
 
 namespace {
 
-struct Folder {
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velstora-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
-Folder& Shared() {
-  static Folder folder;
-  return folder;
-}
-
 // state.range(0): the size in bytes; state.range(1): 1 with the read back, 0 without.
 void BM_Save(benchmark::State& state) {
   const auto size = static_cast<int32_t>(state.range(0));
   TZebFileDump dump;
   for (int32_t i = 0; i < size; ++i) dump.WriteByte(static_cast<uint8_t>(i * 131 >> 3), i);
-  dump.FileName = Shared().path + "/KOUKAI2-" + std::to_string(size) + ".DAT";
+  dump.FileName = velstora::bench::ScratchFolder() + "/KOUKAI2-" + std::to_string(size) + ".DAT";
   velstora::SkipReadBack(state.range(1) == 0);
   for (auto _ : state)
     if (!dump.Save()) state.SkipWithError(dump.ErrMsg.c_str());

@@ -19,7 +19,9 @@
 #include <string>
 
 #include "bench/ratioreporter.h"
+#include "platform/regformat.h"
 #include "platform/registry.h"
+#include "platform/regstorefile.h"
 
 namespace {
 

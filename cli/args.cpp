@@ -4,6 +4,7 @@
 
 #include "cli/clierror.h"
 #include "platform/exceptions.h"
+#include "platform/widthfold.h"
 
 namespace velstora::cli {
 namespace {
@@ -13,6 +14,7 @@ std::optional<CommandKind> CommandNamed(std::string_view word) {
   if (word == "set") return CommandKind::Set;
   if (word == "diff") return CommandKind::Diff;
   if (word == "restore") return CommandKind::Restore;
+  if (word == "history") return CommandKind::History;
   return std::nullopt;
 }
 
@@ -20,11 +22,20 @@ bool IsHelp(std::string_view word) {
   return word == "--help" || word == "-h";
 }
 
+// An option some command takes.
+bool IsOption(std::string_view option) {
+  return option == "--slot" || option == "--character" || option == "--json" ||
+         option == "--no-backup" || option == "--from";
+}
+
 // Which options each command takes.
 bool Takes(CommandKind kind, std::string_view option) {
   const bool record = kind == CommandKind::Show || kind == CommandKind::Set;
   if (option == "--slot" || option == "--character") return record;
-  if (option == "--json") return kind == CommandKind::Show || kind == CommandKind::Diff;
+  if (option == "--json")
+    return kind == CommandKind::Show || kind == CommandKind::Diff || kind == CommandKind::History;
+  if (option == "--no-backup") return kind == CommandKind::Set;
+  if (option == "--from") return kind == CommandKind::Restore;
   return false;
 }
 
@@ -39,9 +50,11 @@ void TakePositionals(CommandLine& line, std::vector<std::string> words) {
   if (line.Kind == CommandKind::Set) {
     if (words.empty()) throw UsageError(WrongFileCountText);
     for (std::size_t i = 1; i < words.size(); ++i) {
-      const auto eq = words[i].find('=');
+      // As the boxes take what an input method types: "統制率＝９０" is 統制率=90.
+      const std::string word = FoldFullWidth(words[i]);
+      const auto eq = word.find('=');
       if (eq == std::string::npos) throw UsageError(SubstituteArg(NoEqualsText, words[i]));
-      line.Assignments.push_back({words[i].substr(0, eq), words[i].substr(eq + 1)});
+      line.Assignments.push_back({word.substr(0, eq), word.substr(eq + 1)});
     }
     words.resize(1);
     if (!line.Slot || !line.Character) throw UsageError(SetNeedsRecordText);
@@ -63,7 +76,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   const auto kind = CommandNamed(args[0]);
   if (!kind) {
-    if (args[0].starts_with("-")) throw UsageError(SubstituteArg(UnknownOptionText, args[0]));
+    if (args[0].starts_with("-")) {
+      const std::string option = args[0].substr(0, args[0].find('='));
+      if (IsOption(option)) throw UsageError(SubstituteArg(OptionBeforeCommandText, option));
+      throw UsageError(SubstituteArg(UnknownOptionText, args[0]));
+    }
     throw UsageError(SubstituteArg(UnknownCommandText, args[0]));
   }
   line.Kind = *kind;
@@ -87,13 +104,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // "--slot 3" and "--slot=3" alike.
     const auto eq = word.find('=');
     const std::string option = word.substr(0, eq);
-    if (option != "--slot" && option != "--character" && option != "--json")
-      throw UsageError(SubstituteArg(UnknownOptionText, option));
+    if (!IsOption(option)) throw UsageError(SubstituteArg(UnknownOptionText, option));
     if (!Takes(line.Kind, option)) throw UsageError(SubstituteArg(OptionNotForCommandText, option));
-    if (option == "--json") {
+    if (option == "--json" || option == "--no-backup") {
+      bool& flag = option == "--json" ? line.Json : line.NoBackUp;
       if (eq != std::string::npos) throw UsageError(SubstituteArg(UnknownOptionText, word));
-      if (line.Json) throw UsageError(SubstituteArg(OptionTwiceText, option));
-      line.Json = true;
+      if (flag) throw UsageError(SubstituteArg(OptionTwiceText, option));
+      flag = true;
       continue;
     }
     std::string value;
@@ -104,7 +121,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       throw UsageError(SubstituteArg(OptionNeedsValueText, option));
     }
-    SetOnce(option == "--slot" ? line.Slot : line.Character, option, std::move(value));
+    SetOnce(option == "--slot"        ? line.Slot
+            : option == "--character" ? line.Character
+                                      : line.From,
+            option, std::move(value));
   }
   TakePositionals(line, std::move(words));
   return line;

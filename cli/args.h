@@ -7,9 +7,10 @@
 
 namespace velstora::cli {
 
-enum class CommandKind { Help, Version, Show, Set, Diff, Restore };
+enum class CommandKind { Help, Version, Show, Set, Diff, Restore, History };
 
-// One FIELD=VALUE of set, as typed: the field's word and the value's text.
+// One FIELD=VALUE of set: the field's word and the value's text, with full-width forms read as
+// their ASCII ones (FoldFullWidth), as the window's boxes take them.
 struct Assignment {
   std::string Field;
   std::string Value;
@@ -23,6 +24,8 @@ struct CommandLine {
   std::optional<std::string> Slot;
   std::optional<std::string> Character;
   bool Json = false;
+  bool NoBackUp = false;            // set: write even when no backup can be made
+  std::optional<std::string> From;  // restore: the generation's word (a number, or "original")
   std::vector<Assignment> Assignments;
 };
 

@@ -2,50 +2,15 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/compare.h"
+#include "cli/generation.h"
 #include "cli/json.h"
-#include "cli/savefile.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
 #include "platform/sysutils.h"
 
 namespace velstora::cli {
 namespace {
-
-struct Change {
-  int32_t Slot;
-  int32_t Character;
-  std::size_t Field;
-  int8_t Old;
-  int8_t New;
-};
-
-struct Comparison {
-  std::vector<Change> Changes;
-  std::size_t OtherBytes = 0;  // differing bytes outside the attributes, the size gap included
-};
-
-Comparison Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  Comparison result;
-  std::vector<bool> attribute(std::max(a.size(), b.size()), false);
-  // Both files are saves, so every attribute byte lies inside both.
-  for (int32_t s = 0; s < SlotCount; ++s) {
-    for (int32_t c = 0; c < CharacterCount; ++c) {
-      const auto base = static_cast<std::size_t>(*RecordBase(c, s));
-      for (std::size_t f = 0; f < SheetFields.size(); ++f) {
-        const std::size_t at = base + static_cast<std::size_t>(SheetFields[f].AttributeIndex);
-        attribute[at] = true;
-        if (a[at] != b[at])
-          result.Changes.push_back(
-              {s, c, f, static_cast<int8_t>(a[at]), static_cast<int8_t>(b[at])});
-      }
-    }
-  }
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i)
-    if (a[i] != b[i] && !attribute[i]) ++result.OtherBytes;
-  result.OtherBytes += std::max(a.size(), b.size()) - common;
-  return result;
-}
 
 const char* Caption(int32_t character) {
   return CharacterCaptions[static_cast<std::size_t>(character)];
@@ -93,8 +58,8 @@ void PrintSummary(const Comparison& comparison, std::size_t oldSize, std::size_t
 }  // namespace
 
 int DiffCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const LoadedFile before = ReadFile(line.Files[0]);
-  const LoadedFile after = ReadFile(line.Files[1]);
+  const SaveBytes before = ReadSaveOrGeneration(line.Files[0]);
+  const SaveBytes after = ReadSaveOrGeneration(line.Files[1]);
   const Comparison comparison = Compare(before.Bytes, after.Bytes);
   if (line.Json) {
     PrintJson(comparison, out);

@@ -1,14 +1,26 @@
 #include "cli/lookup.h"
 
+#include <string_view>
+#include <utility>
+
 #include "cli/clierror.h"
 #include "core/savelayout.h"
 #include "platform/sysutils.h"
+#include "platform/widthfold.h"
 
 namespace velstora::cli {
 namespace {
 
-// Plain decimal digits only: a slot or a character is a word on the command line, not a box.
-std::optional<int32_t> SmallNumber(const std::string& word) {
+// The captions that end in half-width katakana, as an input method writes them in full width.
+constexpr std::pair<const char*, const char*> OtherSpellings[] = {
+    {"航海レベル", "航海ﾚﾍﾞﾙ"},
+    {"戦術レベル", "戦術ﾚﾍﾞﾙ"},
+};
+
+// Decimal digits only, full-width ones too: a slot or a character is a word on the command
+// line, not a box.
+std::optional<int32_t> SmallNumber(const std::string& typed) {
+  const std::string word = FoldFullWidth(typed);
   if (word.empty() || word.size() > 2) return std::nullopt;
   int32_t value = 0;
   for (const char c : word) {
@@ -35,10 +47,13 @@ int32_t ParseCharacter(const std::string& word) {
   throw InputError(SubstituteArg(BadCharacterText, word));
 }
 
-std::size_t FindField(const std::string& word) {
+std::size_t FindField(const std::string& typed) {
+  std::string_view word = typed;
+  for (const auto& [other, caption] : OtherSpellings)
+    if (word == other) word = caption;
   for (std::size_t i = 0; i < SheetFields.size(); ++i)
     if (word == SheetFields[i].Caption || word == SheetFields[i].Key) return i;
-  throw InputError(SubstituteArg(BadFieldText, word));
+  throw InputError(SubstituteArg(BadFieldText, typed));
 }
 
 uint8_t ParseValue(std::size_t field, const std::string& text) {

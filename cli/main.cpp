@@ -1,11 +1,11 @@
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "cli/runcli.h"
+#include "platform/cliargs.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return velstora::cli::RunCli(args, std::cout, std::cerr);
+  velstora::ConsoleOutput console;
+  return velstora::cli::RunCli(velstora::CommandLineArguments(argc, argv), console.Out(),
+                               console.Err());
 }

@@ -1,75 +1,26 @@
-#include <sys/stat.h>
-
 #include "cli/clierror.h"
 #include "cli/commands.h"
+#include "cli/generation.h"
 #include "cli/savefile.h"
-#include "components/zebbkup.h"
-#include "platform/fileops.h"
-#include "platform/sysutils.h"
 
 namespace velstora::cli {
-namespace {
-
-bool NameExists(const std::string& name) {
-  struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0;
-}
-
-// A refused or failed replacement is a failed write; kept names where the file's old content is.
-[[noreturn]] void WriteFailed(const Exception& e, const std::string& kept = {}) {
-  std::string message = e.what();
-  if (!kept.empty()) message += "\n" + SubstituteArg(SwapKeptText, kept);
-  throw CliError(ExitWrite, message);
-}
-
-}  // namespace
 
 int RestoreCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks) {
-  const std::string& name = line.Files[0];
-  // The file itself may be of any size: restoring is how a damaged save is mended.
-  const LoadedFile current = ReadFile(name, SizeRule::Any);
-
-  TZebBackUpFile component;
-  const std::string backupName = component.MakeBackUpName(Trim(name));
-  if (backupName.empty()) throw InputError(component.ErrMsg);
-  if (!NameExists(backupName)) throw InputError(SubstituteArg(NoBackUpText, backupName));
-  const LoadedFile backup = ReadFile(backupName);
-  if (backup.Identity.Device == current.Identity.Device &&
-      backup.Identity.Inode == current.Identity.Inode)
-    throw InputError(SubstituteArg(SameAsBackUpText, name));
-
-  // Two replacements cannot be one atomic step, and whichever goes first, a crash after it would
-  // leave both names holding the same content, the other one lost. So the file's content is
-  // first put, durably, under a third name, and only taken away once both names are replaced:
-  // at every moment each of the two contents is in some file. A third name left by a crashed
-  // swap may be the only copy of something, so it stops the next swap until the user looks.
-  const std::string swapName = name + ".swap";
-  if (NameExists(swapName)) throw InputError(SubstituteArg(SwapLeftText, swapName));
-
+  std::optional<GenerationPick> generation;
+  if (line.From) {
+    generation = ParseGenerationWord(*line.From);
+    if (!generation) throw InputError(SubstituteArg(BadGenerationText, *line.From));
+  }
+  // The file itself may be of any size: restoring is how a damaged save is mended. From the
+  // history, a save that is gone comes back too.
+  LoadedFile file = ReadFile(line.Files[0], generation ? SizeRule::AnyOrNone : SizeRule::Any);
   if (hooks.BeforeWrite) hooks.BeforeWrite();
-  EnsureUnchanged(name, current.Identity);
-  EnsureUnchanged(backupName, backup.Identity);
-  try {
-    AtomicReplaceFile(swapName, current.Bytes.data(), current.Bytes.size());
-  } catch (const Exception& e) {
-    WriteFailed(e);
-  }
-  try {
-    EnsureUnchanged(name, current.Identity);
-    AtomicReplaceFile(name, backup.Bytes.data(), backup.Bytes.size());
-  } catch (const Exception& e) {
-    // Nothing has changed yet but the third copy.
-    DeleteFile(swapName);
-    WriteFailed(e);
-  }
-  try {
-    EnsureUnchanged(backupName, backup.Identity);
-    AtomicReplaceFile(backupName, current.Bytes.data(), current.Bytes.size());
-  } catch (const Exception& e) {
-    WriteFailed(e, swapName);
-  }
-  if (!DeleteFile(swapName)) err << SubstituteArg(SwapNotRemovedText, swapName) << '\n';
-  err << SubstituteArg(RestoredText, name) << '\n';
+  const Outcome restored =
+      generation ? file.Session->RestoreGeneration(*generation) : file.Session->Restore();
+  // No --no-backup here: a restore that can keep no copy of the file as it is never goes on.
+  if (restored.Why == Cause::NoBackUp) throw CliError(ExitWrite, restored.Text);
+  ThrowUnlessOk(restored);
+  err << restored.Text << '\n';
   return ExitOk;
 }
 

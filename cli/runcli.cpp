@@ -22,6 +22,8 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err, const Cli
       return DiffCommand(line, out, err);
     case CommandKind::Restore:
       return RestoreCommand(line, err, hooks);
+    case CommandKind::History:
+      return HistoryCommand(line, out, err);
   }
   return ExitUsage;
 }

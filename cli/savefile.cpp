@@ -1,7 +1,6 @@
 #include "cli/savefile.h"
 
 #include "cli/clierror.h"
-#include "core/savelayout.h"
 
 namespace velstora::cli {
 
@@ -9,28 +8,33 @@ LoadedFile ReadFile(const std::string& name, SizeRule rule) {
   LoadedFile file;
   file.Name = name;
   file.Image = std::make_unique<TZebFileDump>();
-  file.Image->FileName = name;
-  // The identity on both sides of the read, and the hash of what was read: all equal, or the
-  // bytes we hold may not be the file's.
-  const auto before = IdentifyFile(name);
-  if (!file.Image->Load()) throw InputError(file.Image->ErrMsg);
-  const auto after = IdentifyFile(name);
-
-  const auto size = file.Image->GetSize();
+  file.BackUp = std::make_unique<TZebBackUpFile>();
+  file.Session = std::make_unique<SaveSession>(*file.Image, *file.BackUp);
+  ThrowUnlessOk(file.Session->Open(name, rule));
   file.Bytes = file.Image->Bytes();
-  if (!before || before != after || before->Size != size ||
-      before->ContentHash != HashBytes(file.Bytes.data(), file.Bytes.size()))
-    throw InputError(SubstituteArg(ChangedWhileReadingText, name));
-  file.Identity = *before;
-
-  if (rule == SizeRule::Save && size < MinimumSaveSize)
-    throw InputError(SubstituteArg(TooShortForSaveText, name));
   return file;
 }
 
-void EnsureUnchanged(const std::string& name, const FileIdentity& read) {
-  if (IdentifyFile(name) != read)
-    throw CliError(ExitWrite, SubstituteArg(ChangedSinceReadText, name));
+void ThrowUnlessOk(const Outcome& outcome) {
+  switch (outcome.Why) {
+    case Cause::Done:
+      return;
+    case Cause::CannotRead:
+    case Cause::TooShort:
+    case Cause::ChangedWhileReading:
+    case Cause::NothingOpen:
+    case Cause::NoBackUpFile:
+    case Cause::BackUpIsTheFile:
+      throw InputError(outcome.Text);
+    case Cause::NoBackUp:
+      throw CliError(ExitWrite, outcome.Text + "\n" + NoBackUpHintText);
+    case Cause::ChangedSinceRead:
+    case Cause::Busy:
+    case Cause::Refused:
+    case Cause::WriteFailed:
+      break;
+  }
+  throw CliError(ExitWrite, outcome.Text);
 }
 
 }  // namespace velstora::cli

@@ -5,28 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "components/zebbkup.h"
 #include "components/zebfileio.h"
-#include "platform/fileidentity.h"
+#include "core/outcome.h"
+#include "core/savesession.h"
 
 namespace velstora::cli {
 
-// A file read whole through the window's file image, with what the file was when it was read.
+// A file opened through the save session, on a file image and a backup component of its own.
 struct LoadedFile {
   std::string Name;
   std::unique_ptr<TZebFileDump> Image;  // FileName = Name, Offset 0
-  std::vector<uint8_t> Bytes;           // the image's bytes, for comparing and copying
-  FileIdentity Identity;
+  std::unique_ptr<TZebBackUpFile> BackUp;
+  std::unique_ptr<SaveSession> Session;
+  std::vector<uint8_t> Bytes;  // the image's bytes as read, for comparing and printing
 };
 
-enum class SizeRule { Save, Any };
-
-// Loads name through TZebFileDump. Throws InputError with the image's ErrMsg when the file cannot
-// be read, when it changed while it was read, and (SizeRule::Save) with TooShortForSaveText when
-// it ends before the last record.
+// Opens name through the session. Throws the session's refusal (see ThrowUnlessOk).
 LoadedFile ReadFile(const std::string& name, SizeRule rule = SizeRule::Save);
 
-// Throws CliError (ExitWrite) when name no longer leads to the file as it was read: another
-// program wrote or replaced it meanwhile, and writing now would drop its change.
-void EnsureUnchanged(const std::string& name, const FileIdentity& read);
+// Throws CliError with the outcome's text unless it is Ok: exit 2 when the files could not be
+// used as given (nothing was written), 3 when a write was refused as unsafe or failed.
+void ThrowUnlessOk(const Outcome& outcome);
 
 }  // namespace velstora::cli

@@ -4,7 +4,6 @@
 #include "cli/commands.h"
 #include "cli/lookup.h"
 #include "cli/savefile.h"
-#include "components/zebbkup.h"
 #include "core/charsheet.h"
 #include "platform/sysutils.h"
 
@@ -22,8 +21,7 @@ int SetCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks
     ParseValue(field, assignment.Value);
   }
 
-  const std::string& name = line.Files[0];
-  LoadedFile file = ReadFile(name);
+  LoadedFile file = ReadFile(line.Files[0]);
   // The record goes through the boxes' own binding: shown, the typed texts put in the named
   // boxes, stored. All nine texts are known to convert, so the store writes them all or none.
   SheetTexts texts;
@@ -33,17 +31,13 @@ int SetCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks
   StoreRecord(*file.Image, character, slot, texts);
 
   if (hooks.BeforeWrite) hooks.BeforeWrite();
-  // Checked before the backup, so that it holds the file we read; and again before the save,
-  // which replaces whatever the name holds then.
-  EnsureUnchanged(name, file.Identity);
-  TZebBackUpFile backup;
-  backup.OrgFileName = Trim(name);
-  backup.BackUpFileName.clear();
-  // As in the window, a failed backup does not stop the write; here it is at least said.
-  if (!backup.BackUp()) err << backup.ErrMsg << '\n';
-  EnsureUnchanged(name, file.Identity);
-  if (!file.Image->Save()) throw CliError(ExitWrite, file.Image->ErrMsg);
-  err << WrittenText << '\n';
+  // No question can be asked here: a changed file is never written over, and a write without a
+  // backup only on request.
+  WriteConsent consent;
+  consent.WithoutBackUp = line.NoBackUp;
+  const Outcome written = file.Session->Write(consent);
+  ThrowUnlessOk(written);
+  err << written.Text << '\n';
   return ExitOk;
 }
 

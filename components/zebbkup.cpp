@@ -17,29 +17,16 @@ constexpr const char* RestoreFailed = "復元処理でエラーが発生しま�
 constexpr const char* NoBackUpToDelete = "削除するファイル名が指定されていません。";
 constexpr const char* Wildcards = "ファイル名にワイルドカードが含まれています。";
 
-constexpr std::size_t MaxPath = 260;
-constexpr std::size_t MaxPart = 255;
-
 struct SplitName {
   std::string drive, dir, name, ext;
   bool wildcards = false;
 };
 
-// The first bytes of part, at most max, never ending inside a character.
-std::string Cut(std::string_view part, std::size_t max) {
-  std::size_t end = 0;
-  while (end < part.size()) {
-    const std::size_t next = end + velstora::CharLength(part, end);
-    if (next > max) break;
-    end = next;
-  }
-  return std::string(part.substr(0, end));
-}
-
 // Drive, directory, file name and extension, walking characters of the system code page, so that
-// the trail byte of a double-byte character is never taken for "\", ".", ":" or a wildcard.
-SplitName Split(std::string_view full) {
-  const std::string_view text = full.substr(0, std::min(full.size(), MaxPath));
+// the trail byte of a double-byte character is never taken for "\", ".", ":" or a wildcard. The
+// whole name takes part, uncut: a name cut to the original platform's 260 bytes would give two
+// deep saves one backup. A backup name longer than the system takes makes the copy fail.
+SplitName Split(std::string_view text) {
   std::vector<std::size_t> starts;  // where each character begins
   for (std::size_t at = 0; at < text.size(); at += velstora::CharLength(text, at))
     starts.push_back(at);
@@ -67,13 +54,22 @@ SplitName Split(std::string_view full) {
   const std::string_view component = part(last, count);
   split.drive = std::string(part(0, first));
   if (component == "." || component == "..") {
-    split.dir = Cut(part(first, count), MaxPart);
+    split.dir = std::string(part(first, count));
     return split;
   }
-  split.dir = Cut(part(first, last), MaxPart);
-  split.name = Cut(part(last, dot), MaxPart);
-  split.ext = Cut(part(dot, count), MaxPart);
+  split.dir = std::string(part(first, last));
+  split.name = std::string(part(last, dot));
+  split.ext = std::string(part(dot, count));
   return split;
+}
+
+// The name an operation uses. Blanks and control characters at its ends are taken away, as in a
+// name typed into a form, unless a file of exactly that name exists: here a blank is part of a
+// name, and trimming it would back up, restore or delete another file.
+std::string NameAsMeant(const std::string& name) {
+  std::string trimmed = Trim(name);
+  if (trimmed.size() == name.size() || velstora::NameExists(name)) return name;
+  return trimmed;
 }
 
 }  // namespace
@@ -81,13 +77,19 @@ SplitName Split(std::string_view full) {
 TZebBackUpFile::TZebBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TZebBackUpFile::BackUp() {
-  const std::string org = Trim(OrgFileName);
-  if (org.empty()) {
+  const std::string org = NameAsMeant(OrgFileName);
+  if (Trim(org).empty()) {
     ErrMsg = NoOrgForBackUp;
     return false;
   }
-  if (Trim(BackUpFileName).empty()) BackUpFileName = MakeBackUpName(org);
-  const std::string backup = Trim(BackUpFileName);
+  // A name derived here is the backup of exactly that file, and is used as it was derived.
+  std::string backup;
+  if (Trim(BackUpFileName).empty()) {
+    BackUpFileName = MakeBackUpName(org);
+    backup = BackUpFileName;
+  } else {
+    backup = NameAsMeant(BackUpFileName);
+  }
   if (backup.empty()) return false;  // refused; MakeBackUpName said why
   if (!velstora::CopyFile(org, backup)) {
     ErrMsg = BackUpFailed;
@@ -97,13 +99,13 @@ bool TZebBackUpFile::BackUp() {
 }
 
 bool TZebBackUpFile::Restore() {
-  const std::string org = Trim(OrgFileName);
-  if (org.empty()) {
+  const std::string org = NameAsMeant(OrgFileName);
+  if (Trim(org).empty()) {
     ErrMsg = NoOrgForRestore;
     return false;
   }
-  const std::string backup = Trim(BackUpFileName);
-  if (backup.empty()) {
+  const std::string backup = NameAsMeant(BackUpFileName);
+  if (Trim(backup).empty()) {
     ErrMsg = NoBackUpForRestore;
     return false;
   }
@@ -115,8 +117,8 @@ bool TZebBackUpFile::Restore() {
 }
 
 bool TZebBackUpFile::DeleteBackUp() {
-  const std::string backup = Trim(BackUpFileName);
-  if (backup.empty()) {
+  const std::string backup = NameAsMeant(BackUpFileName);
+  if (Trim(backup).empty()) {
     ErrMsg = NoBackUpToDelete;
     return false;
   }

@@ -5,7 +5,9 @@
 #include "platform/component.h"
 
 // Keeps a copy of a file before it is overwritten. Failures never throw: the message goes to
-// ErrMsg (which only failures set) and the call returns false.
+// ErrMsg (which only failures set) and the call returns false. The operations take the names
+// with blanks and control characters at their ends removed, unless a file of exactly the name as
+// given exists (a blank may be part of a name); a name that BackUp derives is used as derived.
 class TZebBackUpFile : public TComponent {
  public:
   explicit TZebBackUpFile(TComponent* AOwner = nullptr);
@@ -17,6 +19,7 @@ class TZebBackUpFile : public TComponent {
   bool BackUp();
   bool Restore();
   bool DeleteBackUp();
-  // Same folder and base name with ".BAK"; empty (and ErrMsg set) when the name has wildcards.
+  // Same folder and base name with ".BAK", from the whole name as it comes; empty (and ErrMsg
+  // set) when the name has wildcards.
   std::string MakeBackUpName(const std::string& FileName);
 };

@@ -1,11 +1,12 @@
 #include "components/zebfileio.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "components/zebbkup.h"
 #include "platform/exceptions.h"
 #include "platform/memstream.h"
-#include "platform/sysutils.h"
 
 namespace {
 
@@ -34,13 +35,18 @@ bool TZebFileDump::Load() {
 
 bool TZebFileDump::Save() {
   try {
-    // The backup that the editor makes before each write, named as TZebBackUpFile derives it: a
-    // write that has to go into the file itself waits for a whole copy there, and a write that
-    // went wrong says where the old content is.
+    // The backup that the editor makes before each write, named as TZebBackUpFile derives it from
+    // this very name, unless another copy is named: a write that has to go into the file itself
+    // waits for a whole copy there, and a write that went wrong names it when it holds the file
+    // as it was.
     TZebBackUpFile names;
-    FImage->SaveToFile(FileName, names.MakeBackUpName(Trim(FileName)));
+    WrittenIdentity.reset();
+    FImage->SaveToFile(FileName,
+                       KeptCopyName.empty() ? names.MakeBackUpName(FileName) : KeptCopyName,
+                       &WrittenIdentity);
     return true;
   } catch (const Exception& e) {
+    WrittenIdentity.reset();
     ErrMsg = e.what();
     return false;
   }
@@ -115,6 +121,34 @@ void TZebFileDump::WriteInt(int32_t value, int32_t index) {
 
 int32_t TZebFileDump::GetSize() const {
   return static_cast<int32_t>(FImage->Size());
+}
+
+std::span<const uint8_t> TZebFileDump::Contents() const {
+  return {reinterpret_cast<const uint8_t*>(FImage->Memory()),
+          static_cast<std::size_t>(FImage->Size())};
+}
+
+void TZebFileDump::RestoreBeforeLoad() {
+  FImage->RestoreBeforeLoad();
+}
+
+bool TZebFileDump::Assign(std::span<const uint8_t> bytes) {
+  try {
+    FImage->Clear();
+    for (std::size_t at = 0; at < bytes.size();) {
+      const auto piece = static_cast<int32_t>(
+          std::min<std::size_t>(bytes.size() - at, static_cast<std::size_t>(INT32_MAX)));
+      FImage->Seek(static_cast<int64_t>(at));
+      FImage->Write(bytes.data() + at, piece);
+      at += static_cast<std::size_t>(piece);
+    }
+    FImage->Seek(0);
+    return true;
+  } catch (const Exception& e) {
+    FImage->Clear();
+    ErrMsg = e.what();
+    return false;
+  }
 }
 
 std::vector<uint8_t> TZebFileDump::Bytes() const {

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/fileidentity.h"
 
 class TMemoryStream;
 
@@ -19,6 +22,12 @@ class TZebFileDump : public TComponent {
   std::string FileName;  // used exactly as set
   int32_t Offset = 0;
   std::string ErrMsg;
+  // The file just after the last successful Save, looked at before it was read back (ContentHash
+  // left 0); nothing after a failed one.
+  std::optional<velstora::FileIdentity> WrittenIdentity;
+  // A whole, durable copy of the file as it is, kept elsewhere than its backup, that Save relies
+  // on (and names when it fails) in place of the backup derived from FileName; empty: none.
+  std::string KeptCopyName;
 
   bool Load();
   bool Save();
@@ -33,6 +42,14 @@ class TZebFileDump : public TComponent {
   int32_t GetSize() const;
   // The whole image, as read and edited since; Offset plays no part.
   std::vector<uint8_t> Bytes() const;
+  // The same bytes in place, valid until the image next changes.
+  std::span<const uint8_t> Contents() const;
+  // Puts back the image that the last successful Load replaced (FileName and ErrMsg stay), for
+  // a caller that refuses what was loaded; nothing when there is none.
+  void RestoreBeforeLoad();
+  // Makes the image exactly bytes, as a Load of a file holding them would; false (ErrMsg set, the
+  // image empty) when memory runs out.
+  bool Assign(std::span<const uint8_t> bytes);
 
  private:
   std::unique_ptr<TMemoryStream> FImage;

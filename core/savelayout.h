@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/messages.h"
+
 namespace velstora {
 
 // Where the character records lie in the save file: the one place that knows its layout.
@@ -31,9 +33,5 @@ extern const int64_t MinimumSaveSize;
 
 // The tab captions in character order.
 extern const std::array<const char*, CharacterCount> CharacterCaptions;
-
-// The refusal of a file that ends before the last record; "%s" stands for the file's name.
-inline constexpr const char* TooShortForSaveText =
-    "ﾌｧｲﾙ %s は短すぎるため、セーブデータとして読み込めません。";
 
 }  // namespace velstora

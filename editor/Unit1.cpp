@@ -9,9 +9,9 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
-#include <vector>
 
 #include "about/Aboutman.h"
 #include "core/charsheet.h"
@@ -33,17 +33,12 @@
 #include "widgets/updown.h"
 
 using velstora::CharacterCaptions;
-using velstora::CharacterCount;
 using velstora::FieldCount;
-using velstora::MinimumSaveSize;
-using velstora::RecordBase;
 using velstora::RestoreLastFolder;
-using velstora::SheetField;
 using velstora::SheetFields;
 using velstora::SheetTexts;
 using velstora::SlotCount;
 using velstora::StoreLastFolder;
-using velstora::TooShortForSaveText;
 
 namespace {
 
@@ -53,6 +48,14 @@ constexpr int StatusBarHeight = 14;
 
 QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
+}
+
+// The folder of a UTF-8 file name. Through char8_t, because a path made from a plain string
+// reads it in the ANSI code page on Windows.
+std::string ParentFolder(const std::string& name) {
+  const std::u8string folder =
+      std::filesystem::path(std::u8string(name.begin(), name.end())).parent_path().u8string();
+  return std::string(folder.begin(), folder.end());
 }
 
 QFont GothicFont(int pixelHeight, bool bold = false) {
@@ -103,9 +106,6 @@ const char* const DropEditsOnQuit =
     "書き込んでいない変更があります。\n終了すると、変更は失われます。終了しますか？";
 const char* const DropEditsOnRead =
     "書き込んでいない変更があります。\n読み込むと、変更は失われます。読み込みますか？";
-const char* const FileChangedSinceRead =
-    "ﾌｧｲﾙ %s は読み込んだ後で変更されています。\n書き込むと、その変更は失われます。"
-    "書き込みますか？";
 const char* const OutOfRangeTip = "書き込まれる値は %s です（入力した数の下位 8 ビット）。";
 
 // Bytes a box's number stands for, as the write stores it; nullopt when it is no number.
@@ -117,18 +117,13 @@ std::optional<int32_t> BoxNumber(const QString& text) {
   }
 }
 
-// The identity of the image's own bytes, as they came from the file.
-uint64_t ImageHash(const TZebFileDump& image) {
-  const std::vector<uint8_t> bytes = image.Bytes();
-  return velstora::HashBytes(bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* AOwner)
     : TForm(AOwner),
       ZebFileDump1(std::make_unique<TZebFileDump>()),
-      ZebBackUpFile1(std::make_unique<TZebBackUpFile>()) {
+      ZebBackUpFile1(std::make_unique<TZebBackUpFile>()),
+      FSession(std::make_unique<velstora::SaveSession>(*ZebFileDump1, *ZebBackUpFile1)) {
   CreateControls();
   ConnectHandlers();
   velstora::Guarded([this] { FormCreate(); });
@@ -143,9 +138,12 @@ void TForm1::CreateControls() {
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
 
-  GroupBox1 = new TGroupBox(Q("ステータス"), this);
-  GroupBox1->setGeometry(6, 51, 385, 238);
+  // Each group box takes its font before its caption, so that start-up measures the caption
+  // once, in the size it is drawn in.
+  GroupBox1 = new TGroupBox(this);
   GroupBox1->setFont(GothicFont(15));
+  GroupBox1->setTitle(Q("ステータス"));
+  GroupBox1->setGeometry(6, 51, 385, 238);
   SetTextColour(GroupBox1, Qt::black);
 
   CreateSheet();
@@ -203,6 +201,9 @@ void TForm1::CreateSheet() {
 
     auto* edit = new TEdit(TabControl1);
     edit->setObjectName(QStringLiteral("Edit") + number);
+    // A screen reader reads the box by its caption: "統制率 37".
+    edit->setAccessibleName(label->text());
+    label->setBuddy(edit);
     edit->SetDesignFont(edit->font());
     edit->setGeometry(place.EditLeft, place.EditTop, place.EditWidth, EditHeight);
     // The boxes are narrow: give their text the room Qt keeps inside the frame.
@@ -211,6 +212,7 @@ void TForm1::CreateSheet() {
 
     auto* upDown = new TUpDown(TabControl1);
     upDown->setObjectName(QStringLiteral("UpDown") + number);
+    upDown->setAccessibleName(label->text());
     upDown->setGeometry(place.EditLeft + place.EditWidth, place.EditTop, UpDownWidth, EditHeight);
     upDown->Min = 0;
     upDown->Max = 100;
@@ -229,8 +231,8 @@ void TForm1::CreateSlotsAndStatus() {
   StatusBar1->AddPanel(500);
 
   RadioGroup1 = new TRadioGroup(this);
-  RadioGroup1->setTitle(Q("セーブ番号"));
   RadioGroup1->setFont(GothicFont(15));
+  RadioGroup1->setTitle(Q("セーブ番号"));
   SetTextColour(RadioGroup1, Qt::black);
   RadioGroup1->setGeometry(6, 6, 385, 34);
   RadioGroup1->SetColumns(10);
@@ -320,31 +322,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::ImageHoldsItsFile() const {
-  return FImageLoaded;
-}
-
-TForm1::AttributeArray TForm1::AttributeBytes() const {
-  AttributeArray bytes{};
-  const int32_t offset = ZebFileDump1->Offset;
-  std::size_t at = 0;
-  for (int32_t slot = 0; slot < SlotCount; ++slot) {
-    for (int32_t character = 0; character < CharacterCount; ++character) {
-      ZebFileDump1->Offset = *RecordBase(character, slot);
-      for (const SheetField& field : SheetFields)
-        bytes[at++] = static_cast<uint8_t>(ZebFileDump1->ReadByte(field.AttributeIndex));
-    }
-  }
-  ZebFileDump1->Offset = offset;
-  return bytes;
-}
-
-void TForm1::RememberImageAsWritten() {
-  FWrittenAttributes = AttributeBytes();
+  return FSession->IsOpen();
 }
 
 bool TForm1::HasUnwrittenEdits() const {
   if (!ImageHoldsItsFile()) return false;
-  if (AttributeBytes() != FWrittenAttributes) return true;
+  if (FSession->HasUnwrittenEdits()) return true;
   if (!TabControl1->isVisible()) return false;
   // A box not yet stored counts when its number would change the byte it shows.
   SheetTexts shown;
@@ -359,8 +342,12 @@ bool TForm1::HasUnwrittenEdits() const {
 }
 
 bool TForm1::MayDropEdits(const char* question, const char* caption) const {
-  if (!HasUnwrittenEdits()) return true;
-  return ApplicationMessageBox(question, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return !HasUnwrittenEdits() || AgreesToLoss(question, caption);
+}
+
+bool TForm1::AgreesToLoss(const std::string& question, const char* caption) {
+  return ApplicationMessageBox(question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+         IDYES;
 }
 
 void TForm1::ShowEditor(bool on) {
@@ -379,28 +366,27 @@ void TForm1::Button1Click() {
     OpenDialog1->FileName = previous;
     return;
   }
-  StatusBar1->SetPanelText(0, QString::fromStdString(OpenDialog1->FileName));
-  ZebFileDump1->FileName = OpenDialog1->FileName;
-  if (!ZebFileDump1->Load()) {
-    // Whatever the image holds now, it is not the file it names: never show or write it as such.
-    FImageLoaded = false;
-    velstora::ShowMessage(ZebFileDump1->ErrMsg);
+  ReadChosenFile(previous);
+}
+
+void TForm1::OpenFile(const std::string& name) {
+  if (!MayDropEdits(DropEditsOnRead, "ファイル読み込み")) return;
+  const std::string previous = OpenDialog1->FileName;
+  OpenDialog1->FileName = name;
+  ReadChosenFile(previous);
+}
+
+void TForm1::ReadChosenFile(const std::string& previous) {
+  // The open save stays open, status bar and all, unless the chosen file is read whole and is a
+  // save: a refused file never takes its place.
+  const velstora::Outcome opened = FSession->Open(OpenDialog1->FileName);
+  if (!opened.Ok()) {
+    OpenDialog1->FileName = previous;
+    velstora::ShowMessage(opened.Text);
     return;
   }
-  if (ZebFileDump1->GetSize() < MinimumSaveSize) {
-    // Not a save: nothing of it is shown, and nothing can be written over it.
-    FImageLoaded = false;
-    ShowEditor(false);
-    Panel1->SetCaption(Q("セーブデータを読込んで下さい。"));
-    velstora::ShowMessage(velstora::SubstituteArg(TooShortForSaveText, ZebFileDump1->FileName));
-    return;
-  }
-  FImageLoaded = true;
-  StoreLastFolder(PlacementKey, std::filesystem::path(ZebFileDump1->FileName).parent_path());
-  FReadIdentity = velstora::IdentifyFile(ZebFileDump1->FileName);
-  // What was read, not what the file holds a moment later.
-  if (FReadIdentity) FReadIdentity->ContentHash = ImageHash(*ZebFileDump1);
-  RememberImageAsWritten();
+  StatusBar1->SetPanelText(0, QString::fromStdString(FSession->Name()));
+  StoreLastFolder(PlacementKey, ParentFolder(FSession->Name()));
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->setFocus();
     Panel1->SetCaption(Q("セーブ番号を選択して下さい。"));
@@ -430,39 +416,27 @@ bool TForm1::SheetBoxesConvert() {
   return true;
 }
 
-bool TForm1::MayOverwriteFile() const {
-  if (!FReadIdentity) return true;
-  const auto now = velstora::IdentifyFile(ZebFileDump1->FileName);
-  if (now == FReadIdentity) return true;
-  return ApplicationMessageBox(
-             velstora::SubstituteArg(FileChangedSinceRead, ZebFileDump1->FileName),
-             "ファイル書き込み", MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
 void TForm1::Button3Click() {
   // An image that is not the file it names must not replace that file, nor its backup.
-  const bool writable = ImageHoldsItsFile() || ZebFileDump1->FileName.empty();
-  // Nothing touches the disk before every box is a number and the file is still the one read.
-  if (writable && (!SheetBoxesConvert() || !MayOverwriteFile())) return;
-  ZebBackUpFile1->OrgFileName = Trim(OpenDialog1->FileName);
-  ZebBackUpFile1->BackUpFileName.clear();
-  if (writable) ZebBackUpFile1->BackUp();
-  StoreRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
-  if (!writable) {
-    velstora::ShowMessage(velstora::SubstituteArg(
-        "ﾌｧｲﾙ %s は読み込まれていないため、書き込みませんでした。", ZebFileDump1->FileName));
+  if (!ImageHoldsItsFile()) {
+    StoreRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
+    velstora::ShowMessage(FSession->Write().Text);
     return;
   }
-  const bool saved = ZebFileDump1->Save();
-  // A write whose arrival on disk could not be confirmed may still have replaced the file: what
-  // is there now is ours, not another program's, and must not be asked about as a change.
-  const auto now = velstora::IdentifyFile(ZebFileDump1->FileName);
-  if (now && now->ContentHash == ImageHash(*ZebFileDump1)) FReadIdentity = now;
-  if (saved) {
-    RememberImageAsWritten();
-    velstora::ShowMessage("データを書き換えました。");
-  } else {
-    velstora::ShowMessage(ZebFileDump1->ErrMsg);
+  // Nothing touches the disk before every box is a number.
+  if (!SheetBoxesConvert()) return;
+  StoreRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
+  // The session says what stops the write; a Yes to its question lets the same write go on.
+  velstora::WriteConsent consent;
+  for (;;) {
+    const velstora::Outcome written = FSession->Write(consent);
+    if (written.Lifts == velstora::Consent::None) {
+      velstora::ShowMessage(written.Text);
+      return;
+    }
+    if (!AgreesToLoss(written.Question, "ファイル書き込み")) return;
+    if (written.Lifts == velstora::Consent::OverwriteChange) consent.OverwriteChange = true;
+    if (written.Lifts == velstora::Consent::WithoutBackUp) consent.WithoutBackUp = true;
   }
 }
 
@@ -479,14 +453,27 @@ void TForm1::Button5Click() {
 
 void TForm1::Button6Click() {
   // One question: with unwritten edits, the one that says they will be lost.
-  const char* question = HasUnwrittenEdits() ? DropEditsOnQuit : "作業を終了しますか？";
-  if (ApplicationMessageBox(question, "終了", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (HasUnwrittenEdits() ? !AgreesToLoss(DropEditsOnQuit, "終了")
+                          : ApplicationMessageBox("作業を終了しますか？", "終了",
+                                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
   FCloseConfirmed = true;
   close();
 }
 
 template <typename Revert>
 void TForm1::MoveToSelectedRecord(Revert revert) {
+  // A refused move stores nothing: every box is checked first, as the write checks them, and the
+  // selection goes back to the record the boxes show before the report names the bad box.
+  const auto boxes = SheetBoxes();
+  const bool refused = FShownSlot >= 0 && std::any_of(boxes.begin(), boxes.end(), [](TEdit* edit) {
+                         return !BoxNumber(edit->text());
+                       });
+  if (refused) {
+    revert();
+    SheetBoxesConvert();
+    return;
+  }
   try {
     StoreRecord(FShownTab, FShownSlot);
   } catch (const Exception&) {

@@ -10,7 +10,7 @@
 #include "components/zebfileio.h"
 #include "core/charsheet.h"
 #include "core/savelayout.h"
-#include "platform/fileidentity.h"
+#include "core/savesession.h"
 #include "widgets/edit.h"
 #include "widgets/form.h"
 
@@ -98,10 +98,11 @@ class TForm1 : public TForm {
   // True when closing or reading now would lose something: the image differs from the file as
   // read or last written, or a box holds what its byte does not.
   bool HasUnwrittenEdits() const;
+  // Reads the named file as the read command reads the name chosen in its dialog: the same
+  // question first, the same messages, the same state after.
+  void OpenFile(const std::string& name);
 
  private:
-  using AttributeArray =
-      std::array<uint8_t, velstora::FieldCount * velstora::CharacterCount * velstora::SlotCount>;
   void CreateControls();
   void CreateCommandButtons();
   void CreateSheet();
@@ -117,6 +118,9 @@ class TForm1 : public TForm {
   template <typename Revert>
   void MoveToSelectedRecord(Revert revert);
   void ShowEditor(bool on);
+  // The second half of the read command: reads the name the dialog holds; on a refusal the
+  // dialog's name goes back to previous, the open save's.
+  void ReadChosenFile(const std::string& previous);
   // True while the image holds the file its FileName names, read whole by the last read.
   bool ImageHoldsItsFile() const;
   // Asks whether edits not yet written may be lost; true when there are none or the user agrees.
@@ -124,18 +128,15 @@ class TForm1 : public TForm {
   // Converts every box as a write would; on the first that is no number, reports it, puts the
   // focus on that box with its text selected, and returns false.
   bool SheetBoxesConvert();
-  // True when the file on disk is still the one read, or the user agrees to overwrite it.
-  bool MayOverwriteFile() const;
+  // Asks a question whose Yes would lose data; いいえ is the default.
+  static bool AgreesToLoss(const std::string& question, const char* caption);
   // Marks the box whose number would be stored as another (its low 8 bits).
   void MarkOutOfRange(TEdit* edit);
-  // The attribute bytes of all records, to tell an image with edits from the file.
-  AttributeArray AttributeBytes() const;
-  void RememberImageAsWritten();
 
   int32_t FShownTab = 0;
   int32_t FShownSlot = -1;
-  bool FImageLoaded = false;
   bool FCloseConfirmed = false;
-  std::optional<velstora::FileIdentity> FReadIdentity;
-  AttributeArray FWrittenAttributes{};
+  // The open save: what was read, and every rule of writing it, over ZebFileDump1 and
+  // ZebBackUpFile1.
+  std::unique_ptr<velstora::SaveSession> FSession;
 };

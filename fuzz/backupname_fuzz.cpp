@@ -1,8 +1,8 @@
 // The backup component's file-name splitting, under both code pages, against a byte-level
-// statement of the rule: the first 260 bytes, read as characters; a drive when the second
-// character is ":"; the directory up to the last "\" or "/"; the extension from the last "." of
-// the last component; "." and ".." belong to the directory; each part cut to 255 bytes on a
-// character boundary; wildcards only count in the last component.
+// statement of the rule: the whole name, read as characters and never cut; a drive when the
+// second character is ":"; the directory up to the last "\" or "/"; the extension from the last
+// "." of the last component; "." and ".." belong to the directory; wildcards only count in the
+// last component.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,18 +63,15 @@ std::vector<std::size_t> Characters(std::string_view text, CodePage page) {
 }
 
 std::string Derive(const std::string& name, CodePage page) {
-  const std::string_view text =
-      std::string_view(name).substr(0, std::min<std::size_t>(name.size(), 260));
+  const std::string_view text = name;
   const std::vector<std::size_t> starts = Characters(text, page);
   const std::size_t count = starts.size() - 1;
   auto is = [&](std::size_t i, char c) {
     return starts[i + 1] - starts[i] == 1 && text[starts[i]] == c;
   };
-  // The bytes of characters [from, to), cut to 255 bytes without splitting a character.
-  auto cut = [&](std::size_t from, std::size_t to) {
-    std::size_t end = from;
-    while (end < to && starts[end + 1] - starts[from] <= 255) ++end;
-    return std::string(text.substr(starts[from], starts[end] - starts[from]));
+  // The bytes of characters [from, to).
+  auto part = [&](std::size_t from, std::size_t to) {
+    return std::string(text.substr(starts[from], starts[to] - starts[from]));
   };
 
   const std::size_t drive = count >= 2 && is(1, ':') ? 2 : 0;
@@ -87,12 +84,12 @@ std::string Derive(const std::string& name, CodePage page) {
   std::string stem(text.substr(0, starts[drive]));
   const std::string_view component = text.substr(starts[last]);
   if (component == "." || component == "..") {
-    stem += cut(drive, count);
+    stem += part(drive, count);
   } else {
     std::size_t dot = count;
     for (std::size_t i = last; i < count; ++i)
       if (is(i, '.')) dot = i;
-    stem += cut(drive, last) + cut(last, dot);
+    stem += part(drive, last) + part(last, dot);
   }
   return (stem.empty() ? std::string("~ZEBBKUP") : stem) + ".BAK";
 }

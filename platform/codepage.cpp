@@ -1,39 +1,18 @@
 #include "platform/codepage.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <string>
 
 namespace {
 
 constexpr int Unset = -1;
 std::atomic<int> g_page{Unset};
 
-// The environment's character set, read without touching the process's global locale.
-CodePage FromLocale() {
-  locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return CodePage::Utf8;
-  std::string codeset = ::nl_langinfo_l(CODESET, locale);
-  ::freelocale(locale);
-  std::string key;
-  for (char c : codeset)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const char* sjis : {"SJIS", "SHIFTJIS", "CP932", "WINDOWS31J", "MSKANJI", "IBM943"})
-    if (key == sjis) return CodePage::ShiftJis;
-  return CodePage::Utf8;
-}
-
 }  // namespace
 
 CodePage SystemCodePage() {
   int page = g_page.load();
   if (page == Unset) {
-    int fresh = static_cast<int>(FromLocale());
+    int fresh = static_cast<int>(velstora::LocaleCodePage());
     // A page set meanwhile by SetSystemCodePage wins.
     page = g_page.compare_exchange_strong(page, fresh) ? fresh : page;
   }

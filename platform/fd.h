@@ -4,6 +4,7 @@
 
 #include <utility>
 
+// For the POSIX sources of this folder only.
 namespace velstora {
 
 // Owns one file descriptor and closes it when it goes; -1 holds nothing.

@@ -1,9 +1,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/fileidentity.h"
+#include "platform/nameexists.h"
+
 namespace velstora {
+
+// Below, as the POSIX build keeps it. On Windows the same promises in the system's terms: the
+// temporary file is flushed (FlushFileBuffers) and takes an existing file's place with
+// ReplaceFileW, which keeps that file's attributes and security, or a new name's with
+// MoveFileExW(MOVEFILE_WRITE_THROUGH); the replaced file is flushed, then read back. A link at the
+// name is followed to its file (GetFinalPathNameByHandleW); a read-only file, or one that another
+// program keeps open without sharing it, cannot be created. There is no write in place: what the
+// replace cannot carry over, it refuses. Windows knows no append-only or immutable folder; a
+// folder that refuses new names refuses the temporary one. A link there is a reparse point that
+// stands for another name (a symbolic link, a junction); a file kept in the cloud or deduplicated
+// is the file it seems. Names of two files are never exchanged in one step (ExchangeFiles answers
+// Unsupported): callers take a third name, made with CREATE_NEW.
 
 // Copies source over target, replacing an existing target. The copy goes to a temporary file in
 // target's folder, every byte, synced, and is renamed over target, whose folder is then synced:
@@ -13,9 +30,30 @@ namespace velstora {
 // as the process may set them. The source is read through one descriptor of a regular file.
 // False when the source is missing or no regular file, when both names are the same file, when
 // target is a folder or another non-file, a file without any write bit (even for root) or one the
-// process may not write, and when the copy cannot be written or made durable; no file changes
-// then, except a target already replaced when only its folder's sync failed.
+// process may not write, when target's folder keeps every name given in it (append-only or
+// immutable: a temporary name could never go again), and when the copy cannot be written or made
+// durable; no file changes then, except a target already replaced when only its folder's sync
+// failed.
 bool CopyFile(const std::string& source, const std::string& target);
+
+// What a name itself stands for, a link not followed. On Windows the node is the volume's serial
+// number and the file's index, and the permissions 0666, or 0444 for a read-only file.
+struct NameStatus {
+  enum class Kind { File, Link, Other } What = Kind::Other;
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  unsigned Permissions = 0;  // the mode's permission bits
+  // A file with a write bit that the process may write: a file without any write bit counts as
+  // read-only even for root.
+  bool Writable = false;
+
+  bool SameNode(const FileIdentity& id) const { return Device == id.Device && Inode == id.Inode; }
+  bool SameNode(const NameStatus& other) const {
+    return Device == other.Device && Inode == other.Inode;
+  }
+};
+// nullopt when nothing has the name.
+std::optional<NameStatus> LookAtName(const std::string& name);
 
 // Removes the file; false when it could not be removed.
 bool DeleteFile(const std::string& name);
@@ -29,22 +67,58 @@ bool DeleteFile(const std::string& name);
 // them), and is renamed over it; the folder is synced (the whole file system where the folder
 // cannot be opened, as a write-only one). A hard-linked file gets a new inode; its other names
 // keep the old content. Where the new inode cannot carry all of that (another user's file, written
-// through its group or an ACL), the file is written in place instead, and only when backup names a
-// whole, durable copy of its current content; else nothing is written.
+// through its group or an ACL), or where its folder takes no new file (a writable file in a folder
+// the process may not write), the file is written in place instead, and only when backup names a
+// whole, durable copy of its current content (another file, anywhere); else nothing is written.
 //
 // Throws EFCreateError ("cannot create", the name as given) when the file cannot be replaced
-// there (no folder, read-only, no regular file, in place without a backup) and nothing changed;
+// there (no folder, read-only, no regular file, an append-only or immutable folder, in place
+// without a backup) and nothing changed;
 // EWriteError with the write text when writing or syncing the temporary file failed and nothing
 // changed; EWriteError with a text of its own when the file was replaced but its arrival on disk
 // could not be confirmed, and when the file on disk may not hold data (an in-place write failed,
-// or the read back differed), naming backup when it exists. The temporary file never stays.
+// or the read back differed), naming backup only when it holds the file as it was just before
+// this write. The temporary file never stays. Names up to the system's limits work: the
+// temporary name is cut to fit beside the file.
+//
+// written, when given, receives the file's identity as it was looked at just before it was read
+// back (ContentHash left 0): any change after that look was either caught by the read back or
+// shows in the file's status, once that is settled.
 void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
-                       const std::string& backup = {});
+                       const std::string& backup = {},
+                       std::optional<FileIdentity>* written = nullptr);
+
+enum class ExchangeResult {
+  Exchanged,    // each name now stands for the other's file, and that is on disk
+  Unconfirmed,  // exchanged, but the folder's sync failed
+  Unsupported,  // the file system cannot exchange names (or they lie on two): nothing changed
+  Failed,       // refused (a name missing, no permission ...): nothing changed
+};
+
+// Swaps the two names in one step of the kernel: no third name, nothing written through a link,
+// and a crash at any moment leaves each file whole under one of the two names.
+ExchangeResult ExchangeFiles(const std::string& first, const std::string& second);
+
+// Creates name, which must not exist (a link there counts as existing and is never followed),
+// with size bytes of data and exactly those permission bits (on Windows: read-only when none of
+// them lets anyone write), and makes it durable. Throws EFCreateError when it cannot be created,
+// EWriteError (the file taken away again) when it cannot be written.
+void CreateNewFile(const std::string& name, const void* data, std::size_t size,
+                   unsigned permissions);
+
+// Renames from over to (a link at to is replaced, not followed) and makes that durable; false
+// when the rename failed (nothing changed) or could not be made durable. On Windows one
+// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), which refuses a read-only to.
+bool RenameFile(const std::string& from, const std::string& to);
 
 // Switches for tests and benchmarks; the program leaves them as they are. The first makes every
 // replace and copy take the named temporary file, the fallback for file systems without unnamed
 // ones. The second leaves out the read back, to price it.
 void ForceNamedTemporaryFiles(bool on);
 void SkipReadBack(bool on);
+// Whether the first switch is on, for the other writers of new files to follow it.
+bool NamedTemporaryFilesForced();
+// Makes ExchangeFiles answer Unsupported, as a file system without the exchange does.
+void ForceNoExchange(bool on);
 
 }  // namespace velstora

@@ -1,23 +1,49 @@
 #include "platform/memstream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/exceptions.h"
-#include "platform/fd.h"
 #include "platform/fileops.h"
+#include "platform/inputfile.h"
 
 namespace {
 
 constexpr const char* OpenError = "ﾌｧｲﾙ %s は開けません";
+// Why, after the text above: what a player can mend.
+constexpr const char* NoSuchFile = "そのファイルはありません";
+constexpr const char* NoPermission = "読み込む権限がありません";
+constexpr const char* IsFolder = "フォルダーです";
+constexpr const char* NotRegularFile = "通常のファイルではありません";
+constexpr const char* NameTooLong = "名前が長すぎます";
+constexpr const char* OtherSystemError = "システムエラー %s";
 constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 constexpr const char* OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
+
+[[noreturn]] void ThrowOpenError(const std::string& name, const std::string& reason) {
+  throw EFOpenError(velstora::SubstituteArg(OpenError, name) + ": " + reason);
+}
+
+std::string Reason(const velstora::InputFile& file) {
+  using Failure = velstora::InputFile::Failure;
+  switch (file.Why()) {
+    case Failure::NoSuchFile:
+      return NoSuchFile;
+    case Failure::NoPermission:
+      return NoPermission;
+    case Failure::IsFolder:
+      return IsFolder;
+    case Failure::NotRegularFile:
+      return NotRegularFile;
+    case Failure::NameTooLong:
+      return NameTooLong;
+    default:
+      return velstora::SubstituteArg(OtherSystemError, std::to_string(file.SystemError()));
+  }
+}
 
 std::unique_ptr<std::byte[]> Allocate(int64_t size) {
   if (size > TMemoryStream::MaxSize) throw EStreamError(OutOfMemory);
@@ -30,31 +56,59 @@ std::unique_ptr<std::byte[]> Allocate(int64_t size) {
 }  // namespace
 
 void TMemoryStream::LoadFromFile(const std::string& name) {
-  // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like any non-file.
-  const velstora::UniqueFd file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat st {};
-  if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw EFOpenError(velstora::SubstituteArg(OpenError, name));
+  // A FIFO, a folder or a device is refused without waiting on it.
+  velstora::InputFile file(name);
+  if (!file.Valid()) ThrowOpenError(name, Reason(file));
 
-  const int64_t size = st.st_size;
-  auto block = Allocate(size);
+  const int64_t size = file.Size();
+  // The block the previous-but-one load left is reused when it is large enough.
+  std::unique_ptr<std::byte[]> block;
+  int64_t capacity = size;
+  if (FSpare && FSpareCapacity >= size) {
+    block = std::move(FSpare);
+    capacity = FSpareCapacity;
+    FHasPrevious = false;  // its content goes now
+  } else {
+    block = Allocate(size);
+  }
   int64_t done = 0;
   while (done < size) {
     const auto want = static_cast<std::size_t>(std::min<int64_t>(size - done, 1 << 30));
-    const ssize_t got = ::read(file.Get(), block.get() + done, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw EReadError(ReadError);  // an error, or the file shrank under us
+    const int64_t got = file.Read(block.get() + done, want);
+    if (got <= 0) {
+      // An error, or the file shrank under us. The block stays for the next load; whatever it
+      // held before is gone.
+      FSpare = std::move(block);
+      FSpareCapacity = capacity;
+      FSpareSize = 0;
+      FHasPrevious = false;
+      throw EReadError(ReadError);
+    }
     done += got;
   }
-  // Only now the old content goes: a failed load leaves the stream as it was.
+  // Only now the old content goes aside: a failed load leaves the stream as it was.
+  FSpare = std::move(FData);
+  FSpareCapacity = FCapacity;
+  FSpareSize = FSize;
+  FHasPrevious = true;
   FData = std::move(block);
   FSize = size;
-  FCapacity = size;
+  FCapacity = capacity;
   FPosition = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup) const {
-  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup);
+void TMemoryStream::RestoreBeforeLoad() {
+  if (!FHasPrevious) return;
+  std::swap(FData, FSpare);
+  std::swap(FSize, FSpareSize);
+  std::swap(FCapacity, FSpareCapacity);
+  FPosition = 0;
+  FHasPrevious = false;
+}
+
+void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup,
+                               std::optional<velstora::FileIdentity>* written) const {
+  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup, written);
 }
 
 int64_t TMemoryStream::Seek(int64_t position) {
@@ -88,7 +142,9 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
 
 void TMemoryStream::Clear() {
   FData.reset();
-  FSize = FCapacity = FPosition = 0;
+  FSpare.reset();
+  FSize = FCapacity = FPosition = FSpareSize = FSpareCapacity = 0;
+  FHasPrevious = false;
 }
 
 void TMemoryStream::Reserve(int64_t capacity) {

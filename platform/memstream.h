@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/fileidentity.h"
 
 // A growable block of bytes in one piece with one current position. Failures throw the stream
 // exceptions of platform/exceptions.h; a failed call leaves the stream as it was.
@@ -14,10 +17,16 @@ class TMemoryStream {
   TMemoryStream& operator=(const TMemoryStream&) = delete;
 
   // Replaces the content by the whole regular file name (EFOpenError, EReadError, EStreamError).
+  // The content it replaced is kept aside until the next load, whose block it becomes, so that
+  // loading a file of the same size again takes no fresh memory.
   void LoadFromFile(const std::string& name);
+  // Puts back the content that the last successful load replaced; nothing when none is kept.
+  void RestoreBeforeLoad();
   // Replaces the file name by the whole content, as velstora::AtomicReplaceFile does; backup
-  // names the whole copy of the file that a write in place waits for (EFCreateError, EWriteError).
-  void SaveToFile(const std::string& name, const std::string& backup = {}) const;
+  // names the whole copy of the file that a write in place waits for, written receives what the
+  // file was before it was read back (EFCreateError, EWriteError).
+  void SaveToFile(const std::string& name, const std::string& backup = {},
+                  std::optional<velstora::FileIdentity>* written = nullptr) const;
 
   // Sets the position, counted from the beginning; any value, even outside the content.
   int64_t Seek(int64_t position);
@@ -43,4 +52,9 @@ class TMemoryStream {
   int64_t FSize = 0;
   int64_t FCapacity = 0;
   int64_t FPosition = 0;
+  // What the last load replaced (FHasPrevious), or a block for the next load to reuse.
+  std::unique_ptr<std::byte[]> FSpare;
+  int64_t FSpareSize = 0;
+  int64_t FSpareCapacity = 0;
+  bool FHasPrevious = false;
 };

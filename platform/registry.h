@@ -1,30 +1,37 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "platform/regformat.h"
-#include "platform/regstorefile.h"
 
 // A root of the key tree; only its name is stored.
 using HKEY = std::uint32_t;
 inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
 inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 
-// Registry access over one REGEDIT4 text file, per user:
-// ${XDG_CONFIG_HOME:-$HOME/.config}/velstora/registry.reg. Opening a key reads the file once;
-// reads then answer from what was read, so a window's placement costs one read of the store. Every
-// write reads the file again under a lock, replaces it atomically and keeps every other key and
-// value, of whatever type, and lines it cannot read; reads after it see the store as written.
-// Key paths and value names match without regard to case and keep the case they were created
-// with. A missing or damaged file never fails a read beyond the values that cannot be read.
+// Registry access, per user. Key paths and value names match without regard to case and keep the
+// case they were created with.
+//
+// On Windows the real registry: both roots lead to HKEY_CURRENT_USER, as Windows itself
+// redirects a legacy program's machine-wide writes, so SOFTWARE\ZEB\VELSTORA\UNIT1 lives in
+// HKEY_CURRENT_USER\Software\ZEB\VELSTORA\UNIT1.
+//
+// Elsewhere one REGEDIT4 text file: ${XDG_CONFIG_HOME:-$HOME/.config}/velstora/registry.reg.
+// Opening a key reads the file once; reads then answer from what was read, so a window's
+// placement costs one read of the store. Every write reads the file again under a lock, replaces
+// it atomically and keeps every other key and value, of whatever type, and lines it cannot read;
+// reads after it see the store as written. A missing or damaged file never fails a read beyond
+// the values that cannot be read.
 class TRegistry {
  public:
-  TRegistry() = default;
+  TRegistry();
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
 
   // Read when a key is opened; changing it leaves an open key as it is.
   HKEY RootKey = HKEY_CURRENT_USER;
@@ -40,8 +47,9 @@ class TRegistry {
   std::string ReadString(const std::string& name) const;
 
   // Store a REG_DWORD or a REG_SZ, replacing a value of that name of any type. Throw
-  // ERegistryException when no key is open, the name or text holds control characters (a line of
-  // the file cannot carry them) or the store cannot be written; the file is then as it was.
+  // ERegistryException when no key is open, the name or text cannot be stored (in the file:
+  // control characters, which a line cannot carry) or the store cannot be written; the store is
+  // then as it was.
   void WriteInteger(const std::string& name, int32_t value);
   void WriteString(const std::string& name, const std::string& value);
   // Stores REG_DWORDs in the given order as that many WriteInteger calls would, in one rewrite:
@@ -55,10 +63,7 @@ class TRegistry {
   const std::string& CurrentPath() const { return FCurrentPath; }
 
  private:
-  const velstora::RegStore::Value& Find(const std::string& name) const;
-  using Data = std::pair<std::string, std::optional<std::string>>;  // name, data in the file
-  void Write(const std::vector<Data>& values);
-
+  struct TOpenKey;  // what the system's store keeps of the open key
+  std::unique_ptr<TOpenKey> FOpen;
   std::string FCurrentPath;
-  velstora::RegStore FStore;  // the store as read at OpenKey or written since
 };

@@ -8,6 +8,7 @@
 
 #include "platform/regformat.h"
 
+// The settings store of the POSIX build, behind TRegistry there; Windows has the registry.
 namespace velstora {
 
 // Larger store files are read only this far and never rewritten.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: all labels in build/ (core, durability, gui, e2e), all of
 # them again under ASan and UBSan (build-sanitize/), the fuzzing corpora and a short fuzzing run
-# (build-fuzz/), the program under valgrind, and the Debian package built, checked by lintian,
-# installed into a scratch folder and started there.
+# (build-fuzz/), the program under valgrind, the Debian package built, checked by lintian,
+# installed into a scratch folder and started there, and the Windows build (build-windows/: Qt
+# for Windows built first when its cache has none): the core tests and the programs under Wine,
+# the zip and the installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -25,3 +27,6 @@ bash scripts/leakcheck.sh
 
 velstora_log "The Debian package (build-package/)"
 bash scripts/package.sh --check
+
+velstora_log "Windows: the core tests and the programs under Wine, the zip and the installer (build-windows/)"
+bash scripts/windows.sh --check

@@ -44,7 +44,10 @@ void SetUpApplication(QApplication& app) {
                 QStringLiteral("VL Gothic"), QStringLiteral("Noto Sans Mono CJK JP"),
                 QStringLiteral("IPAPGothic")}));
 
-  // Standard buttons and the file dialog in Japanese, whatever the locale of the machine.
+  InstallQtTranslation(app);
+}
+
+void InstallQtTranslation(QCoreApplication& app) {
   auto* translator = new QTranslator(&app);
   if (translator->load(QStringLiteral("qtbase_ja"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

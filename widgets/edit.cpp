@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QValidator>
+
+#include "platform/widthfold.h"
 
 namespace {
 
@@ -10,9 +13,29 @@ namespace {
 constexpr int InnerMargin = 2;
 constexpr int SmallestPixelSize = 8;
 
+// Accepts every text, in its half-width form. A validator sees each change, typed, pasted,
+// committed by an input method or set by the program, before the box shows it; each folded
+// character stays one character, so the caret keeps its place.
+class HalfWidthForms : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (const QChar c : input) {
+      if (c.unicode() >= 0x80) {
+        input = QString::fromStdString(velstora::FoldFullWidth(input.toStdString()));
+        break;
+      }
+    }
+    return Acceptable;
+  }
+};
+
 }  // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent), FDesignFont(font()) {
+  setValidator(new HalfWidthForms(this));
+  setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText |
+                      Qt::ImhNoAutoUppercase);
   connect(this, &QLineEdit::textChanged, this, &TEdit::FitText);
 }
 

@@ -2,8 +2,11 @@
 
 #include <QLineEdit>
 
-// A single-line box that keeps its whole text in view: when the text is wider than the box, it is
-// drawn in a smaller size of the same face, so that "-128" never reads as "128" in a narrow box.
+// A single-line box for numbers that keeps its whole text in view: when the text is wider than
+// the box, it is drawn in a smaller size of the same face, so that "-128" never reads as "128" in
+// a narrow box. What a Japanese input method types for ASCII ("１２", "－５", "＄１Ｆ") is taken as
+// the ASCII it stands for, as it is typed, and the input method is asked for Latin input. Nothing
+// else is filtered: any text can be typed.
 class TEdit : public QLineEdit {
   Q_OBJECT
 

@@ -8,7 +8,10 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
+
 #include "widgets/errorreport.h"
+#include "widgets/screenfit.h"
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
@@ -80,7 +83,7 @@ void TForm::ResizeClient(int clientWidth, int clientHeight) {
 }
 
 void TForm::ApplyFrame() {
-  if (!FOuterWidth && !FOuterHeight && !FCentred) return;
+  if (!FOuterWidth && !FOuterHeight && !FCentred && !FFitPending) return;
   const QSize frame = FrameExtra();
   if (frame.isNull()) return;
   const int clientWidth = FOuterWidth ? *FOuterWidth - frame.width() : width();
@@ -92,6 +95,23 @@ void TForm::ApplyFrame() {
     FCentred = false;
     CentreOnScreen();
   }
+  if (FFitPending) {
+    FFitPending = false;
+    FitOnScreen();
+  }
+}
+
+void TForm::FitOnScreen() {
+  const QRect area = velstora::AvailableAreaFor(frameGeometry());
+  if (area.isEmpty()) return;
+  // A window the user may resize is made small enough to fit; a dialog keeps its one size.
+  const QSize frame = FrameExtra();
+  if (FBorderStyle == bsSizeable && (Width() > area.width() || Height() > area.height())) {
+    ResizeClient(std::min(Width(), area.width()) - frame.width(),
+                 std::min(Height(), area.height()) - frame.height());
+  }
+  const QRect fitted = velstora::FitInto(frameGeometry(), area);
+  if (fitted.topLeft() != frameGeometry().topLeft()) move(fitted.topLeft());
 }
 
 bool TForm::event(QEvent* event) {
@@ -150,7 +170,8 @@ void TForm::ShowModal() {
 }
 
 void TForm::showEvent(QShowEvent* event) {
-  if (!FPlaced) {
+  const bool first = !FPlaced;
+  if (first) {
     FPlaced = true;
     if (Position == poScreenCenter) {
       CentreOnScreen();
@@ -159,4 +180,10 @@ void TForm::showEvent(QShowEvent* event) {
   }
   QWidget::showEvent(event);
   ApplyFrame();
+  if (first) {
+    // Only the first placement is fitted: a window the user drags partly off the screen stays.
+    FitOnScreen();
+    // A frame the window manager adds later can push the window over an edge again.
+    FFitPending = FrameExtra().isNull();
+  }
 }

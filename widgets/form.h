@@ -15,7 +15,9 @@ enum TFormBorderStyle { bsSizeable, bsDialog };
 // the outer bounds, frame included once the window manager has framed the window (with no window
 // manager, or offscreen, there is no frame and outer bounds are the client area's). An outer size
 // set before the frame is known is kept as the outer size when the frame arrives, so storing and
-// restoring the bounds never grows the window by its frame.
+// restoring the bounds never grows the window by its frame. When first shown, the window is moved
+// just enough to lie wholly on its screen's available area (a sizeable one larger than that area
+// is made smaller); a place that fits is kept.
 class TForm : public QWidget {
   Q_OBJECT
 
@@ -56,6 +58,7 @@ class TForm : public QWidget {
  private:
   QSize FrameExtra() const;
   void CentreOnScreen();
+  void FitOnScreen();
   // Once a frame is known, turns outer sizes asked for before it into client sizes.
   void ApplyFrame();
   // Every change of size by the program goes through here, so a dialog's size stays fixed at it.
@@ -63,7 +66,8 @@ class TForm : public QWidget {
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   bool FPlaced = false;
-  bool FCentred = false;  // centred before the frame was known: centre again with it
+  bool FCentred = false;     // centred before the frame was known: centre again with it
+  bool FFitPending = false;  // fitted before the frame was known: fit again with it
   std::optional<int> FOuterWidth;
   std::optional<int> FOuterHeight;
 };

@@ -15,16 +15,20 @@
 #include <algorithm>
 
 #include "platform/exceptions.h"
+#include "widgets/form.h"
 #include "widgets/msgbox.h"
+#include "widgets/texts.h"
 
 namespace {
 
 constexpr int Gap = 8;                // between the owner's frame and the viewer's
 constexpr int NarrowestViewer = 320;  // narrower than this, a topic is hard to read
 
-class HelpWindow : public QWidget {
+// A form, so that it is kept wholly on the screen as the program's other windows are, also when
+// the window manager's frame arrives after it was placed.
+class HelpWindow : public TForm {
  public:
-  explicit HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  explicit HelpWindow(QWidget* owner) : TForm(owner) {
     setObjectName(QStringLiteral("helpViewer"));
     // Help left open must not keep the program alive once the editor has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -45,7 +49,7 @@ class HelpWindow : public QWidget {
       close();
       return;
     }
-    QWidget::keyPressEvent(event);
+    TForm::keyPressEvent(event);
   }
 };
 
@@ -140,12 +144,12 @@ QWidget* HelpViewerWindow() {
 void ShowHelp(QWidget* owner, const std::string& helpFile, int context) {
   const std::string path = FindHelpFile(helpFile, HelpFolders());
   if (path.empty()) {
-    ShowMessage(SubstituteArg("ヘルプ ファイル「%s」が見つかりません。", helpFile));
+    ShowMessage(SubstituteArg(texts::HelpFileMissing, helpFile));
     return;
   }
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) {
-    ShowMessage(SubstituteArg("ヘルプ ファイル「%s」を開けません。", helpFile));
+    ShowMessage(SubstituteArg(texts::HelpFileUnreadable, helpFile));
     return;
   }
   const QString html = QString::fromUtf8(file.readAll());
@@ -161,7 +165,7 @@ void ShowHelp(QWidget* owner, const std::string& helpFile, int context) {
   Viewer->Browser->setSearchPaths({QFileInfo(file).absolutePath()});
   Viewer->Browser->setHtml(html);
   const QString title = Viewer->Browser->documentTitle();
-  Viewer->setWindowTitle(title.isEmpty() ? QStringLiteral("ヘルプ") : title);
+  Viewer->setWindowTitle(title.isEmpty() ? QString::fromUtf8(texts::HelpViewerTitle) : title);
 
   Viewer->show();
   Viewer->raise();

@@ -2,13 +2,18 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
+
+#include "widgets/phrasebreak.h"
+#include "widgets/screenfit.h"
 
 namespace {
 
@@ -39,19 +44,47 @@ bool AnsweredByTest(const std::string& text, const std::string& caption, int fla
   return true;
 }
 
+// The widest a line of a message grows before it is broken, and the room kept beside it on a
+// narrow screen for the icon and the margins.
+constexpr int LongestLine = 480;
+constexpr int RoomBesideText = 160;
+
 // A message box that places itself in the middle of the screen, whatever window is active.
 class CentredMessageBox : public QMessageBox {
  public:
   CentredMessageBox() { setObjectName(QStringLiteral("messageBox")); }
+
+  // Qt's box wraps a long text at a width of its own choosing, anywhere inside a word of
+  // Japanese: the text is broken between phrases here instead, and the label made wide enough
+  // for its widest line, so that Qt has nothing left to wrap.
+  void SetMessage(const QString& text) {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) {
+      setText(text);
+      return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int areaWidth = screen != nullptr ? screen->availableGeometry().width() : LongestLine;
+    const int width = std::max(std::min(LongestLine, areaWidth - RoomBesideText), 1);
+    const QFontMetrics metrics = label->fontMetrics();
+    const QString shown = velstora::BreakAtPhrases(text, metrics, width);
+    setText(shown);
+    int widest = 0;
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+      widest = std::max(widest, metrics.horizontalAdvance(line));
+    // A few pixels over the measure: the label lays its text out with rounding of its own.
+    label->setMinimumWidth(widest + 4);
+  }
 
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    const QRect area = screen->geometry();
-    const QRect outer = frameGeometry();
-    move(area.center().x() - outer.width() / 2, area.center().y() - outer.height() / 2);
+    const QRect centre = screen->geometry();
+    QRect outer = frameGeometry();
+    outer.moveTo(centre.center().x() - outer.width() / 2, centre.center().y() - outer.height() / 2);
+    move(velstora::FitInto(outer, screen->availableGeometry()).topLeft());
   }
 };
 
@@ -63,7 +96,7 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
   box.setWindowTitle(QString::fromStdString(caption));
   // Messages carry file names and typed texts; never let them be read as markup.
   box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromStdString(text));
+  box.SetMessage(QString::fromStdString(text));
   box.setWindowModality(Qt::ApplicationModal);
 
   switch (flags & MB_ICONMASK) {
@@ -89,7 +122,8 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
     QPushButton* no = box.addButton(QMessageBox::No);
     yes->setObjectName(QStringLiteral("yesButton"));
     no->setObjectName(QStringLiteral("noButton"));
-    box.setDefaultButton(yes);
+    // A question whose Yes would lose something has No as its default: Return keeps the work.
+    box.setDefaultButton((flags & MB_DEFMASK) == MB_DEFBUTTON2 ? no : yes);
     // The close box and Escape answer No, as they do on the system's own question box.
     box.setEscapeButton(no);
     box.exec();

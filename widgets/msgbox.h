@@ -9,8 +9,8 @@ namespace velstora {
 // The application's title: the program file's name without its extension.
 std::string ApplicationTitle();
 
-// The plain message box: the text, one OK button, no icon, centred on the screen,
-// captioned with the application's title.
+// The plain message box: the text, one OK button, no icon, centred on the screen (and wholly on
+// its available area), captioned with the application's title.
 void ShowMessage(const std::string& text);
 
 }  // namespace velstora
@@ -25,11 +25,17 @@ inline constexpr int MB_ICONERROR = 0x10;
 inline constexpr int MB_ICONQUESTION = 0x20;
 inline constexpr int MB_ICONWARNING = 0x30;
 inline constexpr int MB_ICONINFORMATION = 0x40;
+// Which button is the default, in bits 8 to 11: the first, or the second (No of MB_YESNO), for
+// a question whose Yes would lose something.
+inline constexpr int MB_DEFMASK = 0xF00;
+inline constexpr int MB_DEFBUTTON1 = 0x0;
+inline constexpr int MB_DEFBUTTON2 = 0x100;
 inline constexpr int IDOK = 1;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// Modal; returns the button pressed (IDOK, IDYES, IDNO). The first button is the default.
+// Modal; returns the button pressed (IDOK, IDYES, IDNO). The first button is the default, unless
+// the flags hold MB_DEFBUTTON2. Long lines are broken between phrases.
 int ApplicationMessageBox(const std::string& text, const std::string& caption, int flags);
 
 namespace velstora::testhooks {

@@ -1,11 +1,28 @@
 #include "widgets/opendialog.h"
 
+#include <QAbstractItemModel>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLayout>
+#include <QListView>
+#include <QLocale>
+#include <QSplitter>
 #include <QStringList>
+#include <QStyle>
+#include <QTreeView>
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/exceptions.h"
+#include "widgets/screenfit.h"
+#include "widgets/texts.h"
 
 TOpenDialog::TOpenDialog(QWidget* owner) : QObject(owner), FOwner(owner) {}
 
@@ -32,6 +49,119 @@ QStringList NameFilters(const std::string& filter) {
     filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
   }
   return filters;
+}
+
+QString Text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+QString Substituted(const char* pattern, const QString& value) {
+  return QString::fromStdString(velstora::SubstituteArg(pattern, value.toStdString()));
+}
+
+// Qt's own texts for these columns are not translated ("Folder", "unknown", "20 Dec…"): the
+// detail view's size, type and date in Japanese, as the system's own dialog writes them.
+class JapaneseColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  enum Column { Name, Size, Type, Date };
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr || index.column() == Name)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    switch (index.column()) {
+      case Size:
+        return files->isDir(source) ? QString() : SizeText(files->size(source));
+      case Type:
+        return TypeText(files->isDir(source), files->fileInfo(source).suffix());
+      case Date:
+        return files->lastModified(source).toString(Text(velstora::texts::DateFormat));
+      default:
+        return QIdentityProxyModel::data(index, role);
+    }
+  }
+
+  static QString SizeText(qint64 bytes) {
+    const qint64 kilobytes = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+    return Substituted(velstora::texts::SizeInKilobytes,
+                       QLocale(QLocale::Japanese, QLocale::Japan).toString(kilobytes));
+  }
+
+  static QString TypeText(bool folder, const QString& suffix) {
+    if (folder) return Text(velstora::texts::FolderType);
+    if (suffix.isEmpty()) return Text(velstora::texts::FileType);
+    return Substituted(velstora::texts::SuffixFileType, suffix.toUpper());
+  }
+};
+
+// Qt centres the dialog over its owner and keeps it on the screen by a guess at its frame; once
+// shown, it is put wholly on the screen by the frame it has.
+class FitWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = static_cast<QWidget*>(watched);
+      const QRect outer = dialog->frameGeometry();
+      const QRect fitted = velstora::FitInto(outer, velstora::AvailableAreaFor(outer));
+      if (fitted != outer) dialog->move(fitted.topLeft());
+    }
+    return false;
+  }
+};
+
+// Columns wide enough for the longest size, type and date they show, the name taking the rest,
+// and a side bar wide enough for its places; the opening size holds them, on the screen.
+void FitDetailView(QFileDialog& dialog, const QWidget* owner) {
+  constexpr int Padding = 24;      // the view's margins and the sort arrow
+  constexpr int NameColumn = 260;  // "KOUKAI2.DAT" and its folder's neighbours
+  constexpr int Frame = 64;        // the dialog's own margins around the view and the side bar
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (view == nullptr || sidebar == nullptr || splitter == nullptr) return;
+
+  const QFontMetrics metrics = view->fontMetrics();
+  QHeaderView* header = view->header();
+  auto widest = [&](std::initializer_list<QString> texts, int column) {
+    int width =
+        metrics.horizontalAdvance(view->model()->headerData(column, Qt::Horizontal).toString());
+    for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
+    return width + Padding;
+  };
+  const int size = widest({JapaneseColumns::SizeText(999999999)}, JapaneseColumns::Size);
+  const int type = widest({JapaneseColumns::TypeText(true, {}),
+                           JapaneseColumns::TypeText(false, QStringLiteral("WWWW"))},
+                          JapaneseColumns::Type);
+  const int date = widest(
+      {QDateTime(QDate(2000, 12, 28), QTime(20, 0)).toString(Text(velstora::texts::DateFormat))},
+      JapaneseColumns::Date);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(JapaneseColumns::Name, QHeaderView::Stretch);
+  header->resizeSection(JapaneseColumns::Size, size);
+  header->resizeSection(JapaneseColumns::Type, type);
+  header->resizeSection(JapaneseColumns::Date, date);
+
+  int places = 0;
+  const QAbstractItemModel* model = sidebar->model();
+  for (int row = 0; model != nullptr && row < model->rowCount(); ++row)
+    places = std::max(places, metrics.horizontalAdvance(model->index(row, 0).data().toString()));
+  const int side = places + dialog.style()->pixelMetric(QStyle::PM_SmallIconSize) + 2 * Padding;
+  const int viewWidth = NameColumn + size + type + date + Padding;
+
+  const QRect area =
+      velstora::AvailableAreaFor(owner != nullptr ? owner->frameGeometry() : QRect());
+  // The dialog's own frame is not known before it is shown: its owner's is a fair measure.
+  const QSize frame = owner != nullptr ? owner->frameGeometry().size() - owner->size() : QSize();
+  QSize wanted(std::max(720, side + viewWidth + Frame), 420);
+  if (!area.isEmpty()) wanted = wanted.boundedTo(area.size() - frame);
+  dialog.resize(wanted);
+  // The splitter shares out only the width it has: lay the dialog out at its size first.
+  if (dialog.layout() != nullptr) dialog.layout()->activate();
+  splitter->setSizes({side, std::max(wanted.width() - side - Frame, 1)});
 }
 
 }  // namespace
@@ -63,13 +193,14 @@ bool TOpenDialog::Execute() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setViewMode(QFileDialog::Detail);
+  dialog.setProxyModel(new JapaneseColumns(&dialog));
   const QStringList filters = NameFilters(Filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   dialog.setDirectory(QString::fromStdString(test.LastFolder));
   if (!FileName.empty()) dialog.selectFile(QString::fromStdString(FileName));
-  // Wide enough for the name, size and date columns of the detail view whole.
-  dialog.resize(720, 420);
+  FitDetailView(dialog, FOwner);
+  dialog.installEventFilter(new FitWhenShown(&dialog));
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;

@@ -36,6 +36,7 @@ TTabControl::TTabControl(QWidget* parent) : QWidget(parent) {
 
 void TTabControl::SetTabs(const QStringList& tabs) {
   FTabs = tabs;
+  FTabWidths.clear();
   if (FTabIndex >= FTabs.size()) FTabIndex = static_cast<int>(FTabs.size()) - 1;
   if (FTabIndex < 0 && !FTabs.isEmpty()) FTabIndex = 0;
   LayoutTabs();
@@ -57,26 +58,46 @@ int TTabControl::TabHeight() const {
 }
 
 QRect TTabControl::TabRect(int index) const {
+  EnsureLaidOut();
   return index >= 0 && index < FTabRects.size() ? FTabRects[index] : QRect();
 }
 
 QRect TTabControl::DisplayRect() const {
+  EnsureLaidOut();
   const int top = Margin + FRows * TabHeight();
   return QRect(0, top, width(), std::max(0, height() - top));
 }
 
+void TTabControl::LayoutTabs() {
+  FLayoutPending = true;
+  if (isVisible()) Layout();
+}
+
+void TTabControl::EnsureLaidOut() const {
+  // Only the cached layout changes: the control is the same to anyone who looks.
+  if (FLayoutPending) const_cast<TTabControl*>(this)->Layout();
+}
+
 // Rows are filled left to right; with several rows each is stretched to the full width, and
 // the rows turn round so that the chosen tab's row lies next to the page.
-void TTabControl::LayoutTabs() {
+void TTabControl::Layout() {
+  FLayoutPending = false;
+  // The tabs are drawn, not widgets: a screen reader knows the control by its chosen tab, and
+  // hears the page's boxes inside it.
+  const QString name = FTabIndex >= 0 ? FTabs[FTabIndex] : QString();
+  if (accessibleName() != name) setAccessibleName(name);
   FTabRects.clear();
   FRows = 0;
   const int available = std::max(1, width() - 2 * Margin);
+  if (FTabWidths.size() != FTabs.size()) {
+    FTabWidths.clear();
+    for (const QString& tab : FTabs) FTabWidths << fontMetrics().horizontalAdvance(tab) + 2 * PadX;
+  }
+  const QList<int>& widths = FTabWidths;
   QList<QList<int>> rows;
-  QList<int> widths;
   int used = 0;
   for (int i = 0; i < FTabs.size(); ++i) {
-    const int tabWidth = fontMetrics().horizontalAdvance(FTabs[i]) + 2 * PadX;
-    widths << tabWidth;
+    const int tabWidth = widths[i];
     if (rows.isEmpty() || (FMultiLine && used > 0 && used + tabWidth > available)) {
       rows.append(QList<int>());
       used = 0;
@@ -115,6 +136,7 @@ void TTabControl::UserSelect(int index) {
 }
 
 void TTabControl::paintEvent(QPaintEvent*) {
+  EnsureLaidOut();
   QStylePainter painter(this);
   QStyleOptionTabWidgetFrame frame;
   frame.initFrom(this);
@@ -176,7 +198,15 @@ void TTabControl::resizeEvent(QResizeEvent* event) {
   LayoutTabs();
 }
 
+void TTabControl::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  EnsureLaidOut();
+}
+
 void TTabControl::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) LayoutTabs();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    FTabWidths.clear();
+    LayoutTabs();
+  }
 }

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/sysutils.h"
+#include "widgets/texts.h"
+
 TUpDown::TUpDown(QWidget* parent)
     : QWidget(parent), FUp(new QToolButton(this)), FDown(new QToolButton(this)) {
   setFocusPolicy(Qt::NoFocus);
@@ -19,6 +22,9 @@ TUpDown::TUpDown(QWidget* parent)
   FDown->setArrowType(Qt::DownArrow);
   FUp->setObjectName(QStringLiteral("up"));
   FDown->setObjectName(QStringLiteral("down"));
+  // Arrows have no text: a screen reader needs a name to read.
+  FUp->setAccessibleName(QString::fromUtf8(velstora::texts::StepUpName));
+  FDown->setAccessibleName(QString::fromUtf8(velstora::texts::StepDownName));
   connect(FUp, &QToolButton::clicked, this, [this] { Step(+1); });
   connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
   resize(15, 23);
@@ -46,17 +52,27 @@ void TUpDown::SetPosition(int value) {
 }
 
 void TUpDown::Step(int direction) {
-  const int low = std::min(Min, Max);
-  const int high = std::max(Min, Max);
+  const int64_t low = std::min(Min, Max);
+  const int64_t high = std::max(Min, Max);
+  // From the number the box shows, in any form a store reads; a box that holds none starts at 0.
   int64_t current = FPosition;
   if (FAssociate != nullptr) {
-    bool ok = false;
-    const int typed = FAssociate->text().trimmed().toInt(&ok);
-    if (ok) current = std::clamp(typed, low, high);
+    try {
+      current = StrToInt(Trim(FAssociate->text().toStdString()));
+    } catch (const EConvertError&) {
+      current = 0;
+    }
   }
-  int64_t next = current + int64_t{direction} * Increment;
-  if (next > high) next = Wrap ? low : high;
-  if (next < low) next = Wrap ? high : low;
+  // Never against the arrow: a number outside the range comes back to its near end, and one at
+  // the end the arrow points to stays as it is.
+  int64_t next = 0;
+  if (direction > 0) {
+    if (current >= high && !Wrap) return;
+    next = current < low ? low : current >= high ? low : std::min(current + Increment, high);
+  } else {
+    if (current <= low && !Wrap) return;
+    next = current > high ? high : current <= low ? high : std::max(current - Increment, low);
+  }
   SetPosition(static_cast<int>(next));
 }
 

@@ -5,8 +5,11 @@
 class QLineEdit;
 class QToolButton;
 
-// An up/down button pair that steps the whole number shown in its associated box. It writes
-// the new number into the box as decimal text and never limits what the user types there.
+// An up/down button pair that steps the number shown in its associated box, in any form a store
+// reads ("$1F", "+7"; no number counts as 0), within Min..Max and never against the arrow: Up
+// from below Min gives Min, Down from above Max gives Max, and at the end the arrow points to the
+// box stays as it is. It writes the new number into the box as decimal text and never limits
+// what the user types there.
 class TUpDown : public QWidget {
   Q_OBJECT
 
@@ -27,7 +30,7 @@ class TUpDown : public QWidget {
   // Kept within Min..Max; written into the box.
   void SetPosition(int value);
 
-  // One step up (+1) or down (-1), from the number in the box when it holds one.
+  // One step up (+1) or down (-1), from the number the box shows.
   void Step(int direction);
 
  protected:

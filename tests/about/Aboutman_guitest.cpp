@@ -363,6 +363,27 @@ TEST_F(AboutBox, EnterOnAFocusedButtonOpensTheBoxFromTheEditorAndClosesIt) {
   editor.close();
 }
 
+// Escape closes the box as OK does, wherever the focus is in it, and the editor goes on.
+TEST_F(AboutBox, EscapeClosesTheBoxAsOkDoes) {
+  TForm1 editor;
+  editor.show();
+  bool closed = false;
+  velstora::testing::WhenModalShown([&](QWidget* modal) {
+    auto* box = qobject_cast<TfrmAboutMan*>(modal);
+    if (box == nullptr) return modal->close(), void();
+    QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+    velstora::testing::Key(focus, Qt::Key_Escape);
+    closed = !box->isVisible();
+    if (!closed) box->close();  // so that a failure does not wait for a click
+  });
+  editor.Button5->click();  // returns when the box has closed
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(frmAboutMan, nullptr);
+  EXPECT_NE(RegistryText().find("Aboutman"), std::string::npos);  // closed by the usual path
+  EXPECT_TRUE(editor.isVisible());
+  editor.close();
+}
+
 TEST_F(AboutBox, FixedSizeDialogThatReopensAtItsStoredBoundsEveryTime) {
   QRect first;
   {

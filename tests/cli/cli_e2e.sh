@@ -6,6 +6,8 @@ cli=$1
 command -v python3 >/dev/null || { echo "python3 is missing"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Data and settings folders of the test's own: the history of its saves goes there.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 # A folder name with blanks, quotes, a tab, Japanese and shell syntax: all of it must come back
 # in the JSON as it is, and none of it may ever reach a shell.
@@ -127,6 +129,29 @@ run restore "$save"
 expect_rc 0 restore again
 cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original" || fail "restore twice"
 [ ! -e "$save.swap" ] || fail "restore left its third copy"
+
+# No backup can be made (a folder in its place) and no history either (a file where its folder
+# goes): exit 3 and nothing written, unless --no-backup. With the history, its copy is enough.
+mv "$backup" "$work/kept-backup"
+mkdir "$backup"
+: >"$work/no-data"
+XDG_DATA_HOME="$work/no-data" run set "$save" --slot 3 --character 3 charm=33
+expect_rc 3 set without a backup
+grep -q -- '--no-backup' "$work/err" || fail "no hint at --no-backup: $(cat "$work/err")"
+cmp -s "$save" "$work/edited" || fail "set wrote without a backup"
+XDG_DATA_HOME="$work/no-data" run set "$save" --slot 3 --character 3 --no-backup charm=33
+expect_rc 0 set --no-backup
+cmp -s "$save" "$work/edited" && fail "set --no-backup did not write"
+[ -d "$backup" ] || fail "set --no-backup touched the backup's name"
+cp "$save" "$work/before-history-alone"
+run set "$save" --slot 3 --character 3 charm=34
+expect_rc 0 set with the history alone
+kept=$(sed -n 's/.*履歴に残しました (番号 \([0-9]*\))。$/\1/p' "$work/err")
+[ -n "$kept" ] || fail "no word of the history's copy: $(cat "$work/err")"
+run restore "$save" --from "$kept"
+expect_rc 0 restore --from "$kept"
+cmp -s "$save" "$work/before-history-alone" || fail "restore --from did not bring the file back"
+rmdir "$backup"
 
 run --version
 expect_rc 0 --version

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
+#include "tests/support/system.h"
+#include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -17,7 +23,10 @@ namespace {
 
 using velstora::cli::CliHooks;
 using velstora::cli::RunCli;
+using velstora::testing::Entries;
+using velstora::testing::Feature;
 using velstora::testing::PatternBytes;
+using velstora::testing::PrivateDataHome;
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
 using velstora::testing::WriteBytes;
@@ -127,7 +136,10 @@ TEST_F(CliTest, ShowJsonNamesFieldsAndRecordsWithSignedValuesAndRawBytes) {
       "{\"slot\": 1, \"character\": 1, \"name\": \"ジョアン\", \"offset\": 3426, "
       "\"values\": [0, 100, 127, -128, -56, -1, 7, 1, 2], "
       "\"bytes\": [0, 100, 127, 128, 200, 255, 7, 1, 2]}";
-  EXPECT_TRUE(r.out.starts_with("{\n  \"file\": \"" + save +
+  // The name as a JSON string: a Windows path's backslashes escaped.
+  std::string quoted;
+  for (char c : save) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_TRUE(r.out.starts_with("{\n  \"file\": \"" + quoted +
                                 "\",\n  \"size\": " + std::to_string(original.size()) + ",\n"))
       << r.out;
   EXPECT_NE(r.out.find(fields), std::string::npos) << r.out;
@@ -159,6 +171,15 @@ TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
         {At(2, 2, 3), 7},
         {At(2, 2, 1), 0},
         {At(2, 2, 8), 0x10}}},
+      // What a Japanese input method types: full-width digits, signs, $ and letters, the minus
+      // sign, the ideographic space, and the captions' full-width katakana.
+      {{"--slot", "１０", "--character", "６", "航海レベル=－５", "戦術レベル=＄１Ｆ",
+        "courage=\u22127", "charm=\u3000１２\u3000", "ｌｅａｄｅｒｓｈｉｐ＝０ｘ７ｆ"},
+       {{At(5, 9, 7), 0xFB},
+        {At(5, 9, 8), 0x1F},
+        {At(5, 9, 4), 0xF9},
+        {At(5, 9, 6), 12},
+        {At(5, 9, 0), 0x7F}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -177,16 +198,115 @@ TEST_F(CliTest, SetWritesTheNamedBytesAfterBackingUp) {
   }
 }
 
-// As in the window, a backup that cannot be made does not stop the write; here it is said.
-TEST_F(CliTest, SetWritesEvenWhenTheBackupFailsAndSaysSo) {
-  // A file named as its own backup: the copy onto itself is refused.
-  WriteBytes(backup, original);
-  const Result r = RunCliWith({"set", backup, "--slot", "1", "--character", "1", "charm=9"});
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "バックアップ処理でエラーが発生しました。\n" + Written + "\n");
+// A backup that cannot be made, with no history to keep the file either, stops the write: exit 3,
+// nothing written, the old backup as it was; --no-backup writes all the same and leaves the backup
+// alone. With the history, the generation is copy enough, and the backup's failure is said.
+TEST_F(CliTest, NoWriteWithoutABackupUnlessAskedFor) {
+  struct Case {
+    const char* what;
+    std::string name;                               // the save written
+    std::function<void(const std::string&)> block;  // makes its backup impossible
+    std::string backup;                             // the backup's name, or none
+    std::optional<Feature> needs = std::nullopt;    // what the system must have for the case
+  };
+  const std::string wild = dir / "SAVE?.DAT";
+  const Case cases[] = {
+      {"a folder", save, [](const std::string& b) { fs::create_directory(b); }, backup},
+      {"a FIFO", save, [](const std::string& b) { ASSERT_TRUE(testing::MakeFifo(b)); }, backup,
+       Feature::Fifos},
+      {"read-only", save,
+       [&](const std::string& b) {
+         WriteBytes(b, PatternBytes(100, 7));
+         ASSERT_EQ(::chmod(b.c_str(), 0444), 0);
+       },
+       backup},
+      {"the save itself", backup, [](const std::string&) {}, ""},
+      {"a wildcard", wild, [](const std::string&) {}, "", Feature::WildcardNames},
+  };
   Bytes expected = original;
   expected[At(0, 0, 6)] = 9;
-  EXPECT_EQ(ReadBytes(backup), expected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs && testing::Lacks(*c.needs)) {
+      std::cout << "[ SKIPPED ROW ] " << c.what << ": " << *testing::Lacks(*c.needs) << "\n";
+      continue;
+    }
+    WriteBytes(c.name, original);
+    if (!c.backup.empty()) c.block(c.backup);
+    const auto before = Entries(dir.path());
+    const std::vector<std::string> set = {"set",         c.name, "--slot", "1",
+                                          "--character", "1",    "charm=9"};
+    {
+      PrivateDataHome blocked;
+      blocked.Block();
+      const std::string no_history = With(FolderRefusedText, blocked.App());
+      Result r = RunCliWith(set);
+      EXPECT_EQ(r.code, 3);
+      EXPECT_NE(r.err.find("書き込みませんでした。"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(no_history), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--no-backup"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(Written), std::string::npos) << r.err;
+      EXPECT_EQ(ReadBytes(c.name), original);
+      EXPECT_EQ(Entries(dir.path()), before);
+
+      std::vector<std::string> forced = set;
+      forced.insert(forced.begin() + 2, "--no-backup");
+      r = RunCliWith(forced);
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.err, Written + "\n" + no_history + "\n");
+      EXPECT_EQ(ReadBytes(c.name), expected);
+      EXPECT_EQ(Entries(dir.path()), before);
+      if (c.what == std::string("read-only")) {
+        EXPECT_EQ(ReadBytes(c.backup), PatternBytes(100, 7));
+      }
+    }
+
+    WriteBytes(c.name, original);
+    const Result r = RunCliWith(set);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.err.starts_with(Written + "\n")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(With(KeptInHistoryText, "1") + "\n")) << r.err;
+    EXPECT_EQ(ReadBytes(c.name), expected);
+    EXPECT_EQ(Entries(dir.path()), before);
+    // A read-only file goes on Windows only once it may be written.
+    if (fs::is_regular_file(backup))
+      fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(backup);
+    fs::remove(wild);
+    WriteBytes(save, original);
+  }
+  EXPECT_EQ(RunCliWith({"set", save, "--no-backup", "--no-backup", "--slot", "1", "--character",
+                        "1", "charm=9"})
+                .code,
+            2);
+  EXPECT_EQ(RunCliWith({"show", save, "--no-backup"}).code, 2);
+}
+
+// A blank is part of a name: the backup is of exactly the file written, beside files whose names
+// differ only by blanks.
+TEST_F(CliTest, TheBackupIsOfTheFileWrittenBlanksAndAll) {
+  const std::string blank = dir / " K.DAT ";
+  const std::string plain = dir / "K.DAT";
+  WriteBytes(blank, original);
+  WriteBytes(plain, PatternBytes(original.size(), 9));
+  const Result r = RunCliWith({"set", blank, "--slot", "1", "--character", "1", "charm=9"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir / " K.BAK"), original);
+  EXPECT_FALSE(fs::exists(dir / "K.BAK"));
+  EXPECT_EQ(ReadBytes(plain), PatternBytes(original.size(), 9));
+  Bytes expected = original;
+  expected[At(0, 0, 6)] = 9;
+  EXPECT_EQ(ReadBytes(blank), expected);
+  // And restore swaps exactly those two.
+  EXPECT_EQ(RunCliWith({"restore", blank}).code, 0);
+  EXPECT_EQ(ReadBytes(blank), original);
+  EXPECT_EQ(ReadBytes(dir / " K.BAK"), expected);
+  EXPECT_EQ(ReadBytes(plain), PatternBytes(original.size(), 9));
+}
+
+std::string OptionFirst(const std::string& option) {
+  return "コマンドを先に書いて下さい。オプション " + option +
+         " はコマンドとファイル名の後に置きます (例: velstora-cli show KOUKAI2.DAT --slot 1)。";
 }
 
 struct BadCase {
@@ -200,10 +320,14 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
   const std::string short_file = dir / "SHORT.DAT";
   WriteBytes(short_file, PatternBytes(static_cast<std::size_t>(MinimumSaveSize) - 1));
   const std::string too_short = With(TooShortForSaveText, short_file);
-  const std::string open_error = With("ﾌｧｲﾙ %s は開けません", missing);
+  const std::string open_error = With("ﾌｧｲﾙ %s は開けません: そのファイルはありません", missing);
   const std::string see_help = "使い方は velstora-cli --help で表示します。";
+  const std::string folder = dir / "folder";
+  fs::create_directory(folder);
   const BadCase cases[] = {
       {{"show", missing}, open_error},
+      {{"show", folder}, With("ﾌｧｲﾙ %s は開けません: フォルダーです", folder)},
+      {{"show", "/dev/null"}, "ﾌｧｲﾙ /dev/null は開けません: 通常のファイルではありません"},
       {{"set", missing, "--slot", "1", "--character", "1", "leadership=1"}, open_error},
       {{"diff", "FILE", missing}, open_error},
       {{"restore", missing}, open_error},
@@ -224,6 +348,10 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
        "統制率: 'abc' は整数ではありません."},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership="},
        "統制率: '' は整数ではありません."},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=１２ｘ"},
+       "統制率: '12x' は整数ではありません."},
+      {{"set", "FILE", "--slot", "１１", "--character", "1", "leadership=1"},
+       "セーブ番号 '１１' は 1 から 10 の数ではありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "courage=300"},
        "勇気: '300' は -128 から 255 の範囲にありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "courage=-129"},
@@ -245,6 +373,11 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
        "オプション --json はこのコマンドでは使えません。"},
       {{"show", "FILE", "--slot"}, "オプション --slot には値が必要です。"},
       {{"show", "FILE", "--force"}, "オプション --force はありません。"},
+      // The command comes first; an option before it says so.
+      {{"--slot", "3", "show", "FILE"}, OptionFirst("--slot")},
+      {{"--character=1", "set", "FILE", "--slot", "1", "leadership=1"}, OptionFirst("--character")},
+      {{"--json", "diff", "FILE", "FILE"}, OptionFirst("--json")},
+      {{"--force", "show", "FILE"}, "オプション --force はありません。"},
       {{"show", "FILE", "FILE"}, "ファイル名の数が正しくありません。"},
       {{"diff", "FILE"}, "ファイル名の数が正しくありません。"},
       {{"edit", "FILE"}, "コマンド edit はありません。"},
@@ -267,6 +400,7 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
   }
   // A wrong command line points to the help; a wrong value does not need to.
   EXPECT_NE(RunCliWith({"show", save, "--force"}).err.find(see_help), std::string::npos);
+  EXPECT_NE(RunCliWith({"--slot", "1", "show", save}).err.find(see_help), std::string::npos);
   EXPECT_EQ(RunCliWith({"show", save, "--slot", "0"}).err.find(see_help), std::string::npos);
 }
 
@@ -317,19 +451,114 @@ TEST_F(CliTest, RestoreMendsAShortFile) {
   EXPECT_EQ(ReadBytes(backup), Bytes({1, 2, 3}));
 }
 
-// What a crashed swap left may be the only copy of a save: it stops the next swap.
-TEST_F(CliTest, RestoreStopsAtWhatACrashedSwapLeft) {
-  WriteBytes(backup, PatternBytes(original.size(), 9));
-  WriteBytes(save + ".swap", {7});
-  const Result r = RunCliWith({"restore", save});
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err,
-            With("前回の入れ替えが途中で終わっています。%s を確かめ、不要なら削除して下さい。",
-                 save + ".swap") +
-                "\n");
-  EXPECT_EQ(ReadBytes(save), original);
-  EXPECT_EQ(ReadBytes(backup), PatternBytes(original.size(), 9));
-  EXPECT_EQ(ReadBytes(save + ".swap"), Bytes({7}));
+// What a killed swap left under the third name: finished when the backup already took the file's
+// place, taken away when it is a copy (whole or cut short) of a name that still stands, and
+// otherwise left for the player, with a message that says what it may be.
+TEST_F(CliTest, RestoreRecoversWhatAKilledSwapLeft) {
+  const Bytes other = PatternBytes(original.size(), 9);
+  const std::string third = save + ".swap";
+  struct Case {
+    const char* what;
+    Bytes file;                // the save's content, as the kill left it
+    std::optional<Bytes> bak;  // the backup's, none when it is gone
+    Bytes left;                // what the third name holds
+    int code;
+    Bytes file_after, bak_after;
+    bool third_stays;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"backup moved in, old file waiting", other, std::nullopt, original, 0, other, original,
+       false, "前回途中で終わった入れ替えを最後まで行いました"},
+      {"copy cut short", original, other, Bytes(original.begin(), original.begin() + 4096), 0,
+       other, original, false, "を削除しました"},
+      {"whole copy of the backup", original, other, other, 0, other, original, false,
+       "を削除しました"},
+      {"something else",
+       original,
+       other,
+       {7},
+       3,
+       original,
+       other,
+       true,
+       "ﾌｧｲﾙともバックアップとも違う内容があり"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(save, c.file);
+    fs::remove(backup);
+    if (c.bak) WriteBytes(backup, *c.bak);
+    WriteBytes(third, c.left);
+    const Result r = RunCliWith({"restore", save});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(third), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(save), c.file_after);
+    EXPECT_EQ(ReadBytes(backup), c.bak_after);
+    EXPECT_EQ(fs::exists(third), c.third_stays);
+    fs::remove(third);
+  }
+}
+
+// Restore only moves names: a link at either name, or a read-only one, is refused before
+// anything moves.
+TEST_F(CliTest, RestoreRefusesLinksAndReadOnlyFiles) {
+  const std::string secret = dir / "secret";
+  const Bytes other = PatternBytes(original.size(), 9);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::optional<Feature> needs = std::nullopt;
+  };
+  const Case cases[] = {
+      {"link at the backup",
+       [&] {
+         WriteBytes(secret, other);
+         fs::create_symlink(secret, backup);
+       },
+       Feature::SymbolicLinks},
+      {"link at the save",
+       [&] {
+         WriteBytes(secret, original);
+         fs::remove(save);
+         fs::create_symlink(secret, save);
+         WriteBytes(backup, other);
+       },
+       Feature::SymbolicLinks},
+      {"read-only backup",
+       [&] {
+         WriteBytes(backup, other);
+         ASSERT_EQ(::chmod(backup.c_str(), 0444), 0);
+       }},
+      {"read-only save",
+       [&] {
+         WriteBytes(backup, other);
+         ASSERT_EQ(::chmod(save.c_str(), 0444), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs && testing::Lacks(*c.needs)) {
+      std::cout << "[ SKIPPED ROW ] " << c.what << ": " << *testing::Lacks(*c.needs) << "\n";
+      continue;
+    }
+    fs::remove(save);
+    fs::remove(backup);
+    fs::remove(secret);
+    WriteBytes(save, original);
+    c.arrange();
+    const auto names = Entries(dir.path());
+    const Result r = RunCliWith({"restore", save});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find("入れ替えませんでした。"), std::string::npos) << r.err;
+    EXPECT_EQ(Entries(dir.path()), names);
+    EXPECT_EQ(ReadBytes(save), original);
+    EXPECT_EQ(ReadBytes(backup), other);
+    EXPECT_FALSE(fs::is_symlink(backup) && fs::is_symlink(save));
+    ::chmod(save.c_str(), 0644);
+    ::chmod(backup.c_str(), 0644);
+  }
 }
 
 // Another program writes a file between the read and the write: its change is kept, ours is not
@@ -347,19 +576,16 @@ TEST_F(CliTest, AFileChangedSinceTheReadIsNotOverwritten) {
   EXPECT_EQ(ReadBytes(save), theirs);
   EXPECT_FALSE(fs::exists(backup));
 
+  // Restore looks at the backup only under the lock, so only the save can have changed since.
   const Bytes backed = PatternBytes(original.size(), 3);
-  for (const auto& [changed, hooks] : std::vector<std::pair<std::string, CliHooks>>{
-           {save, change_save}, {backup, CliHooks{[&] { WriteBytes(backup, theirs); }}}}) {
-    SCOPED_TRACE(changed);
-    WriteBytes(save, original);
-    WriteBytes(backup, backed);
-    r = RunCliWith({"restore", save}, hooks);
-    EXPECT_EQ(r.code, 3);
-    EXPECT_EQ(r.err, "ﾌｧｲﾙ " + changed + " " + refused + "\n");
-    EXPECT_EQ(ReadBytes(save), changed == save ? theirs : original);
-    EXPECT_EQ(ReadBytes(backup), changed == backup ? theirs : backed);
-    EXPECT_FALSE(fs::exists(save + ".swap"));
-  }
+  WriteBytes(save, original);
+  WriteBytes(backup, backed);
+  r = RunCliWith({"restore", save}, change_save);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.err, "ﾌｧｲﾙ " + save + " " + refused + "\n");
+  EXPECT_EQ(ReadBytes(save), theirs);
+  EXPECT_EQ(ReadBytes(backup), backed);
+  EXPECT_FALSE(fs::exists(save + ".swap"));
 }
 
 // A file that cannot be written (no write bit holds even for root): the window's message, exit 3,

@@ -16,17 +16,20 @@
 #include "components/zebfileio.h"
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
+#include "tests/support/enospcshim.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/temporarykinds.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
 
+using velstora::testing::Armed;
 using velstora::testing::AsUnprivileged;
 using velstora::testing::Entries;
 using velstora::testing::KindName;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
+using velstora::testing::Shim;
 using velstora::testing::TempDir;
 using velstora::testing::TemporaryKinds;
 using velstora::testing::WriteBytes;
@@ -44,19 +47,7 @@ std::string NotWrittenText(const std::string& name, const std::string& backup) {
   return text;
 }
 
-using ArmFn = void (*)(int64_t, int64_t, bool);
 using LieFn = void (*)(bool);
-
-ArmFn Shim() {
-  return reinterpret_cast<ArmFn>(dlsym(RTLD_DEFAULT, "velstora_shim_arm"));
-}
-
-// While alive, writes and syncs behave as the shim is told.
-class Armed {
- public:
-  Armed(int64_t left, int64_t chunk, bool fsync_fails) { Shim()(left, chunk, fsync_fails); }
-  ~Armed() { Shim()(-1, 0, false); }
-};
 
 // While alive, writes report success and put down something else.
 class Lying {
@@ -150,24 +141,28 @@ TEST_P(DiskFull, BackUpOnAFullDiskFailsAndKeepsTheOldBackUp) {
 }
 
 // What a write put down is read back: a disk that takes other bytes than it was given is a failed
-// write, and the message says where the old content is when there is a backup.
+// write, and the message names the backup only when it holds the file as it was just before this
+// write, never an older one that a failed backup left.
 TEST_P(DiskFull, AWriteThatPutsDownOtherBytesIsAFailedSave) {
   ASSERT_NE(Lying::Lie(), nullptr);
-  for (const bool with_backup : {false, true}) {
-    SCOPED_TRACE(with_backup);
+  enum class Kept { None, ThisWrites, Older };
+  for (const Kept kept : {Kept::None, Kept::ThisWrites, Kept::Older}) {
+    SCOPED_TRACE(static_cast<int>(kept));
     WriteBytes(name, PatternBytes(Size));  // the bad bytes went in place of the file
-    if (with_backup) {
+    fs::remove(bak);
+    if (kept == Kept::ThisWrites) {
       TZebBackUpFile backup;
       backup.OrgFileName = name;
       ASSERT_TRUE(backup.BackUp());
     }
+    if (kept == Kept::Older) WriteBytes(bak, PatternBytes(Size, 9));
     {
       Lying lie;
       EXPECT_FALSE(dump.Save());
     }
-    EXPECT_EQ(dump.ErrMsg, NotWrittenText(name, with_backup ? bak : ""));
+    EXPECT_EQ(dump.ErrMsg, NotWrittenText(name, kept == Kept::ThisWrites ? bak : ""));
   }
-  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size));
+  EXPECT_EQ(ReadBytes(bak), PatternBytes(Size, 9));
   EXPECT_TRUE(dump.Save());
   EXPECT_EQ(ReadBytes(name), Edited());
 }

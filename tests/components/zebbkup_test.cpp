@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/codepage.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -67,7 +68,9 @@ TEST(MakeBackUpName, DerivesTheNameBesideTheFile) {
       {"C:\\GAME\\..", "C:\\GAME\\...BAK"},
       {"C:.", "C:..BAK"},
       {" KOUKAI2.DAT ", " KOUKAI2.BAK"},  // used as it comes, untrimmed
-      {"C:\\" + long_name + ".DAT", "C:\\" + std::string(255, 'A') + ".BAK"},  // 260, then 255
+      // The whole name, never cut: a longer name than the system takes fails the copy instead.
+      {"C:\\" + long_name + ".DAT", "C:\\" + long_name + ".BAK"},
+      {"/" + long_name + "/" + long_name + "/S.DAT", "/" + long_name + "/" + long_name + "/S.BAK"},
   });
 }
 
@@ -163,9 +166,13 @@ TEST_F(BackUpTest, ReadOnlyBackUpIsNotOverwrittenEvenByRoot) {
 }
 
 TEST_F(BackUpTest, SameFileThroughALinkIsRefused) {
-  fs::create_symlink("KOUKAI2.DAT", dir / "link.BAK");
   fs::create_hard_link(org, dir / "hard.BAK");
-  for (const auto& name : {dir / "link.BAK", dir / "hard.BAK", dir / "./KOUKAI2.DAT"}) {
+  std::vector<std::string> names = {dir / "hard.BAK", dir / "./KOUKAI2.DAT"};
+  if (!velstora::testing::Lacks(velstora::testing::Feature::SymbolicLinks)) {
+    fs::create_symlink("KOUKAI2.DAT", dir / "link.BAK");
+    names.push_back(dir / "link.BAK");
+  }
+  for (const auto& name : names) {
     TZebBackUpFile same;
     same.OrgFileName = org;
     same.BackUpFileName = name;

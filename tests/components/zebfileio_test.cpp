@@ -1,13 +1,13 @@
 #include "components/zebfileio.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
 
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -20,6 +20,7 @@ using Bytes = std::vector<unsigned char>;
 namespace fs = std::filesystem;
 
 const std::string OpenError = "ﾌｧｲﾙ %s は開けません";
+const std::string NoSuchFile = "そのファイルはありません";
 const std::string CreateError = "ﾌｧｲﾙ %s を作成できません";
 
 std::string With(const std::string& pattern, const std::string& name) {
@@ -147,16 +148,18 @@ TEST_F(FileDumpTest, LoadReplacesTheWholeImage) {
 TEST_F(FileDumpTest, LoadThatCannotOpenKeepsTheImageAndNamesTheFile) {
   LoadBytes({1, 2, 3, 4});
   fs::create_directory(dir / "folder");
-  const std::string names[] = {
-      dir / "missing.dat",
-      "",                      // the two blanks of the text stand side by side
-      dir / "folder",          // a folder is no file to open
-      dir / "100%s %d%%.dat",  // taken literally, never as a format
+  const struct {
+    std::string name, reason;
+  } cases[] = {
+      {dir / "missing.dat", NoSuchFile},
+      {"", NoSuchFile},                      // the two blanks of the text stand side by side
+      {dir / "folder", "フォルダーです"},    // a folder is no file to open
+      {dir / "100%s %d%%.dat", NoSuchFile},  // taken literally, never as a format
   };
-  for (const auto& name : names) {
-    dump.FileName = name;
-    EXPECT_FALSE(dump.Load()) << name;
-    EXPECT_EQ(dump.ErrMsg, With(OpenError, name));
+  for (const auto& c : cases) {
+    dump.FileName = c.name;
+    EXPECT_FALSE(dump.Load()) << c.name;
+    EXPECT_EQ(dump.ErrMsg, With(OpenError, c.name) + ": " + c.reason);
     EXPECT_EQ(dump.GetSize(), 4);
     EXPECT_EQ(dump.ReadLong(0), 0x04030201);
   }
@@ -164,15 +167,15 @@ TEST_F(FileDumpTest, LoadThatCannotOpenKeepsTheImageAndNamesTheFile) {
   // A success afterwards leaves the failure's text in place.
   dump.FileName = dir / "KOUKAI2.DAT";
   EXPECT_TRUE(dump.Load());
-  EXPECT_EQ(dump.ErrMsg, With(OpenError, names[3]));
+  EXPECT_EQ(dump.ErrMsg, With(OpenError, cases[3].name) + ": " + NoSuchFile);
 }
 
 TEST_F(FileDumpTest, LoadOfAnUnreadableFileFailsToOpen) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  VELSTORA_SKIP_WITHOUT(velstora::testing::Feature::UnreadableFiles);
   LoadBytes({1});
   chmod(dump.FileName.c_str(), 0200);
   EXPECT_FALSE(dump.Load());
-  EXPECT_EQ(dump.ErrMsg, With(OpenError, dump.FileName));
+  EXPECT_EQ(dump.ErrMsg, With(OpenError, dump.FileName) + ": 読み込む権限がありません");
 }
 
 TEST_F(FileDumpTest, SaveWritesToTheNameItHoldsThen) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/regformat.h"
 #include "platform/registry.h"
 #include "tests/support/tempdir.h"
 

@@ -89,7 +89,29 @@ struct Order {
 };
 
 std::string Normal(const std::string& path) {
-  return fs::path(path).lexically_normal().string();
+  std::string normal = fs::path(path).lexically_normal().string();
+  if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+// The arguments of a call, split at the commas between them (none stands inside a quoted path).
+std::vector<std::string> Arguments(const std::string& args) {
+  std::vector<std::string> words(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == '\\' && quoted && i + 1 < args.size()) {
+      words.back() += args[++i];
+      continue;
+    }
+    if (args[i] == '"') quoted = !quoted;
+    if (!quoted && args[i] == ',') {
+      words.emplace_back();
+      ++i;  // the blank after it
+      continue;
+    }
+    words.back() += args[i];
+  }
+  return words;
 }
 
 Order ReadOrder(const std::vector<Call>& calls, const std::string& target) {
@@ -98,12 +120,20 @@ Order ReadOrder(const std::vector<Call>& calls, const std::string& target) {
   std::vector<OpenFile> files;
   std::map<long, std::size_t> fds;                 // descriptor -> its file now
   std::vector<std::pair<int, std::size_t>> syncs;  // call index, file synced
+  // A path named relative to a descriptor of a folder (openat, renameat, linkat) as a whole path.
+  const auto resolve = [&](const std::string& dirfd, const std::string& quoted) {
+    const std::string path = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
+    if (path.starts_with("/") || dirfd == "AT_FDCWD") return Normal(path);
+    const auto it = fds.find(std::strtol(dirfd.c_str(), nullptr, 10));
+    return Normal((it == fds.end() ? std::string("?") : files[it->second].path) + "/" + path);
+  };
   for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
     const Call& c = calls[i];
     if (c.result < 0) continue;
-    if (c.name == "openat" && !c.paths.empty()) {
+    const std::vector<std::string> a = Arguments(c.args);
+    if (c.name == "openat" && a.size() >= 2 && !c.paths.empty()) {
       fds[c.result] = files.size();
-      files.push_back({Normal(c.paths[0]),
+      files.push_back({resolve(a[0], a[1]),
                        c.args.find("O_TMPFILE") != std::string::npos,
                        c.args.find("O_DIRECTORY") != std::string::npos,
                        {}});
@@ -113,14 +143,16 @@ Order ReadOrder(const std::vector<Call>& calls, const std::string& target) {
     } else if (c.name == "syncfs") {
       // Everything here is on one file system: any descriptor stands for it.
       if (order.renamed >= 0 && order.fs_synced < 0) order.fs_synced = i;
-    } else if (c.name == "linkat" && c.paths.size() == 2 &&
+    } else if (c.name == "linkat" && a.size() >= 4 && c.paths.size() == 2 &&
                c.paths[0].starts_with("/proc/self/fd/")) {
       const auto it = fds.find(std::stol(c.paths[0].substr(14)));
-      if (it != fds.end()) files[it->second].linked_as = Normal(c.paths[1]);
-    } else if (c.name.starts_with("rename") && c.paths.size() == 2 &&
-               Normal(c.paths[1]) == target) {
+      if (it != fds.end()) files[it->second].linked_as = resolve(a[2], a[3]);
+    } else if (c.name == "rename" && c.paths.size() == 2 && Normal(c.paths[1]) == target) {
       order.renamed = i;
       order.temp = Normal(c.paths[0]);
+    } else if (c.name.starts_with("renameat") && a.size() >= 4 && resolve(a[2], a[3]) == target) {
+      order.renamed = i;
+      order.temp = resolve(a[0], a[1]);
     }
   }
   for (const OpenFile& file : files)

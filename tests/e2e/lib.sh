@@ -35,6 +35,8 @@ declare -gA E2E_AT=(
   # The six tabs wrap into two rows; "ジョアン", "カタリーナ", "オットー" form the row next to the
   # sheet while one of them is selected, so the third tab lies at the right of that row.
   [tab3]="228 104"
+  [updown1_up]="83 145"    # the upper half of UpDown1, beside Edit1 "統制率"
+  [updown2_down]="154 157" # the lower half of UpDown2, beside Edit2 "航海術"
   # The About box "About...".
   [about_ok]="170 280" # Button1 "OK"
 )
@@ -155,11 +157,14 @@ e2e_poll() {
   done
 }
 
-# Starts a private X server on a display it picks itself and exports DISPLAY.
+# Starts a private X server on a display it picks itself and exports DISPLAY. E2E_SCREEN gives
+# its size (1280x1024 unless set), E2E_XVFB_ARGS more of its options (-dpi 192).
 e2e_start_xvfb() {
   local fd_file="$E2E_TMP/display"
   : >"$fd_file"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" \
+  # shellcheck disable=SC2086  # the options are words
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" ${E2E_XVFB_ARGS:-} -nolisten tcp \
+    -noreset 3>"$fd_file" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_poll grep -q '[0-9]' "$fd_file" || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
@@ -457,4 +462,29 @@ e2e_answer() {
   e2e_focus "$1"
   e2e_key "${2:-Return}"
   e2e_wait_window_gone "$1"
+}
+
+# Gives keys the X server's keymap leaves empty the characters named by their code points
+# (e2e_bind_characters FF11 FF0D), before the program starts. xdotool then types them as it types
+# any key; for a character missing from the map it rebinds one key per character, and the program
+# may read a key before it has read the new map.
+e2e_bind_characters() {
+  local map="$E2E_TMP/keymap.xkb" free code lines=
+  xkbcomp -xkb "$DISPLAY" "$map" 2>>"$E2E_TMP/xkb.log" || e2e_fail "xkbcomp cannot read the keymap"
+  mapfile -t free < <(
+    # The key names the map defines, less those its symbols give a character.
+    awk '/^xkb_keycodes/ { k = 1 } k && /^};/ { k = 0 }
+         k && /^ *<[A-Za-z0-9]+> *= *[0-9]+;/ { gsub(/[ ;]/, ""); split($0, a, "="); print a[1] }' \
+      "$map" | while read -r name; do
+      grep -qE "^ *key *$name" "$map" || echo "$name"
+    done
+  )
+  [ "${#free[@]}" -ge "$#" ] || e2e_fail "the keymap has ${#free[@]} free keys, $# are needed"
+  for code in "$@"; do
+    lines+="    key ${free[0]} { [ U$code ] };\n"
+    free=("${free[@]:1}")
+  done
+  awk -v add="$lines" '/^xkb_symbols/ { s = 1 } s && /^};/ { printf "%s", add; s = 0 } { print }' \
+    "$map" >"$map.new" || e2e_fail "cannot extend the keymap"
+  xkbcomp "$map.new" "$DISPLAY" 2>>"$E2E_TMP/xkb.log" || e2e_fail "xkbcomp cannot load the keymap"
 }

@@ -13,7 +13,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init
-for tool in dpkg-deb strace; do
+for tool in dpkg-deb strace appstreamcli desktop-file-validate; do
   command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
 done
 
@@ -37,6 +37,7 @@ expected=(
   usr/bin/velstora
   usr/share/velstora/velstora.hlp
   usr/share/applications/velstora.desktop
+  usr/share/metainfo/org.example.velstora.metainfo.xml
   usr/share/icons/hicolor/32x32/apps/velstora.png
   usr/share/icons/hicolor/128x128/apps/velstora.png
   usr/share/man/man1/velstora.1.gz
@@ -68,6 +69,15 @@ case $(file -b --mime-type "$root/usr/bin/velstora") in
   application/x-*executable) ;;
   *) e2e_fail "the packaged program is no executable" ;;
 esac
+# The desktop entry and the software centres' description as the desktop reads them.
+desktop-file-validate "$root/usr/share/applications/velstora.desktop" >"$E2E_TMP/desktop.log" 2>&1 ||
+  e2e_fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
+[ ! -s "$E2E_TMP/desktop.log" ] || e2e_fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.example.velstora.metainfo.xml" \
+  >"$E2E_TMP/appstream.log" 2>&1 || e2e_fail "appstreamcli validate: $(cat "$E2E_TMP/appstream.log")"
+grep -q '<launchable type="desktop-id">velstora.desktop</launchable>' \
+  "$root/usr/share/metainfo/org.example.velstora.metainfo.xml" ||
+  e2e_fail "the metainfo does not name the packaged desktop entry"
 
 e2e_start_xvfb
 cd "$E2E_TMP"

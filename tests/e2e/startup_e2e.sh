@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # One copy at a time: a second start is refused with its message and ends with 0 while the
 # running copy goes on; once that copy has quit, or died, the next start runs; of 20 starts at
-# the same instant exactly one runs.
+# the same instant exactly one runs. The command line: --help and --version answer on the
+# terminal without a display, a window or the lock; `velstora FILE` reads FILE as the read
+# command's dialog would, and a second start with a file is refused all the same.
 set -euo pipefail
 binary=${1:?usage: startup_e2e.sh path/to/velstora}
+binary=$(realpath "$binary")
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init
+
+# Before any X server: --help and --version need no display.
+help=$(env -u DISPLAY "$binary" --help) || e2e_fail "--help without a display ended with $?"
+case $help in *'[FILE]'*--version*) ;; *) e2e_fail "--help says nothing of FILE and --version: $help" ;; esac
+version=$(env -u DISPLAY "$binary" --version) || e2e_fail "--version without a display ended with $?"
+[[ $version =~ ^velstora\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2e_fail "--version printed '$version'"
+
 e2e_start_xvfb
 
 editor_title='^エディット画面$'
@@ -48,6 +58,16 @@ running "$first" || e2e_fail "the first copy ended with the second"
 [ ! -e "$store" ] || e2e_fail "the refused copy wrote the settings store"
 e2e_assert_eq "$(windows_of "$first" "$editor_title")" "$editor" "the first copy's window"
 
+# While a copy runs, --version still answers; a command line it cannot follow shows no window.
+e2e_assert_eq "$("$binary" --version)" "$version" "--version while a copy runs"
+code=0
+"$binary" --no-such-option 2>"$E2E_TMP/usage.err" || code=$?
+e2e_assert_eq "$code" 2 "exit code of an unknown option"
+grep -q 'no-such-option' "$E2E_TMP/usage.err" || e2e_fail "an unknown option is not named: $(cat "$E2E_TMP/usage.err")"
+code=0
+"$binary" A.DAT B.DAT 2>"$E2E_TMP/usage.err" || code=$?
+e2e_assert_eq "$code" 2 "exit code of two files"
+
 # After 作業終了, answered Yes, the next start runs.
 quit_editor "$first" "$editor"
 e2e_start "$binary"
@@ -61,6 +81,56 @@ e2e_start "$binary"
 fourth=$E2E_APP_PID
 wait_window_of "$fourth" "$editor_title"
 quit_editor "$fourth" "$E2E_WID"
+
+# velstora FILE, started in the save's folder with the name alone, as in a terminal: the file is
+# read at start, so a slot shows its record at once and a write goes to that file.
+save_dir="$E2E_TMP/save"
+mkdir -p "$save_dir"
+head -c 320000 /dev/urandom >"$save_dir/KOUKAI2.DAT"
+cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
+status_region="401x14+0+297"
+sheet_region="192x125+44+140"
+(cd "$save_dir" && exec "$binary" KOUKAI2.DAT) >"$E2E_TMP/app-file.log" 2>&1 &
+fifth=$!
+E2E_PIDS+=("$fifth")
+wait_window_of "$fifth" "$editor_title"
+editor=$E2E_WID
+# The status bar shows the name read (black text where it was empty).
+e2e_wait_colour "$editor" "$status_region" '#000000' 20 "the status bar shows no file read at start"
+e2e_wait_painted "$editor"
+e2e_click_to_change "$editor" $((6 + 8 + 37 * 2 + 7)) 29 "$sheet_region" "" \
+  "slot 3 shows no record of the file read at start"
+e2e_enter_text "$editor" 60 151 "32x22+44+140" 99
+e2e_click "$editor" 335 137 # Button3 "ファイル書き込み"
+wait_window_of "$fifth" '^velstora$'
+e2e_answer "$E2E_WID"
+cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK is not the file as read"
+at=$((3426 + 33659 * 2))
+e2e_assert_eq "$(od -An -tu1 -j "$at" -N1 "$save_dir/KOUKAI2.DAT" | tr -d ' ')" 99 \
+  "the byte written into the file named at start"
+
+# A second start with a file is refused as any second start, and reads nothing.
+cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/written"
+e2e_start "$binary" "$save_dir/KOUKAI2.DAT"
+sixth=$E2E_APP_PID
+wait_window_of "$sixth" '^velstora$'
+e2e_wait_painted "$E2E_WID"
+e2e_assert_eq "$(windows_of "$sixth" '.' | wc -l)" 1 "windows of the refused copy with a file"
+e2e_answer "$E2E_WID"
+e2e_wait_exit "$sixth"
+e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the refused copy with a file"
+cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/written" || e2e_fail "the refused copy changed the file"
+quit_editor "$fifth" "$editor"
+
+# A file that cannot be read: its message, over the editor, which then waits for a file.
+e2e_start "$binary" "$save_dir/NONE.DAT"
+seventh=$E2E_APP_PID
+wait_window_of "$seventh" "$editor_title"
+editor=$E2E_WID
+wait_window_of "$seventh" '^velstora$'
+e2e_answer "$E2E_WID"
+running "$seventh" || e2e_fail "the program ended after a file it could not read"
+quit_editor "$seventh" "$editor"
 
 # 20 starts released at the same instant: every copy waits on the gate, a FIFO the script holds
 # open, and all go when it writes one line for each.

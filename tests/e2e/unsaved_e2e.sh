@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A player who would lose work with the real program: a box that is no number stops the write
 # before the backup is touched, and quitting with edits not yet written asks first; No keeps the
-# program and its edits, Yes quits and leaves the save as it was.
+# program and its edits (and so does Return: いいえ is the default), Yes quits and leaves the save
+# as it was.
 set -euo pipefail
 binary=${1:?usage: unsaved_e2e.sh path/to/velstora}
 # shellcheck source=tests/e2e/lib.sh
@@ -39,10 +40,16 @@ e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID" Escape
 kill -0 "$app" 2>/dev/null || e2e_fail "the program ended on No"
 
-# Asked again, Yes (the default button) quits without writing.
+# Yes would lose the edits, so No is the default button: Return keeps the program running too.
 e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
+kill -0 "$app" 2>/dev/null || e2e_fail "the program ended on Return, the default No"
+
+# Asked again, Yes (its key, y) quits without writing.
+e2e_click "$main" quit
+e2e_wait_window '^終了$'
+e2e_answer "$E2E_WID" y
 e2e_wait_exit "$app"
 e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code"
 cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original" || e2e_fail "the save changed on quit"

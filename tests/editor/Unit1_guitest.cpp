@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,15 +12,20 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "about/Aboutman.h"
+#include "core/messages.h"
+#include "tests/support/datahome.h"
 #include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/appsetup.h"
@@ -28,6 +35,7 @@
 #include "widgets/radiogroup.h"
 #include "widgets/statusbar.h"
 #include "widgets/tabcontrol.h"
+#include "widgets/updown.h"
 
 using namespace velstora::testing;
 
@@ -264,15 +272,15 @@ TEST_F(EditorWindow, WriteWithABoxThatIsNoNumberTouchesNeitherBackupNorFile) {
   const std::vector<unsigned char> oldBackup(100, 0x5A);
   WriteBytes(Dir / "KOUKAI2.BAK", oldBackup);
   Type(Window->Edit2, QStringLiteral("7"));
-  Type(Window->Edit4, Q("５０"));  // full-width, as an input method types it
+  Type(Window->Edit4, Q("５ｋ"));  // as an input method types it: "5k"
   Type(Window->Edit6, QStringLiteral("abc"));
   Window->Edit1->setFocus();
   const QString report = ClickAndRead(Window->Button3);
-  EXPECT_EQ(report, Q("'５０' は整数ではありません."));
+  EXPECT_EQ(report, Q("'5k' は整数ではありません."));
   EXPECT_EQ(ReadBytes(SavePath), Original);
   EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), oldBackup);
   EXPECT_EQ(Window->focusWidget(), Window->Edit4);
-  EXPECT_EQ(Window->Edit4->selectedText(), Q("５０"));
+  EXPECT_EQ(Window->Edit4->selectedText(), Q("5k"));
   EXPECT_TRUE(Editing());
 }
 
@@ -323,9 +331,10 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   const QString missing = QString::fromStdString(Dir / "koukai2.dat.missing");
   velstora::testhooks::SetNextAnswer(IDOK);
   Read(missing);
-  EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません")});
-  EXPECT_EQ(Window->StatusBar1->PanelText(0), missing);
-  ChooseSlot(3);  // nothing loaded: no record to show
+  EXPECT_EQ(Shown(),
+            QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString());  // it names only a file that was read
+  ChooseSlot(3);                                           // nothing loaded: no record to show
   EXPECT_FALSE(Editing());
   EXPECT_EQ(Window->Panel1->Caption(), Q("セーブデータを読込んで下さい。"));
 
@@ -335,32 +344,101 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 3);
 }
 
-TEST_F(EditorWindow, FailedReadWhileEditingNeverWritesTheOldImageOverTheNewName) {
-  ChooseSlot(4);
-  Read(QString::fromStdString(SavePath));
-  const std::string other = (Dir.path() / "OTHER" / "KOUKAI2.DAT").string();
-  std::filesystem::create_directory(Dir.path() / "OTHER");
-  velstora::testhooks::SetNextAnswer(IDOK);
-  Read(QString::fromStdString(other));
-  EXPECT_EQ(Shown().size(), 1);
-  EXPECT_EQ(Window->ZebFileDump1->FileName, other);
+// A file named on the command line goes the read command's way, as if chosen in its dialog.
+TEST_F(EditorWindow, OpenFileReadsTheNameAsTheDialogsChoice) {
+  Window->OpenFile(SavePath);
+  EXPECT_EQ(Shown(), QStringList{});
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+  EXPECT_EQ(Window->Panel1->Caption(), Q("セーブ番号を選択して下さい。"));
+  ChooseSlot(2);
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(Texts(), Expected(Original, 0, 2));
+  // The write goes to the named file, its backup beside it.
+  Type(Window->Edit1, Q("99"));
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  std::vector<unsigned char> written = Original;
+  written[Base(0, 2)] = 99;
+  EXPECT_EQ(ReadBytes(SavePath), written);
+  EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), Original);
 
-  ChooseSlot(0);
-  EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 4);
-  EXPECT_EQ(Texts(), Expected(Original, 0, 4));
-  const QString refusal = ClickAndRead(Window->Button3);
-  EXPECT_NE(refusal, Q("データを書き換えました。"));
-  EXPECT_TRUE(refusal.contains(QString::fromStdString(other)));
-  EXPECT_FALSE(std::filesystem::exists(other));
-  EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "KOUKAI2.BAK"));
-  EXPECT_EQ(ReadBytes(SavePath), Original);
+  // Edits not yet written are asked for first; いいえ keeps them and reads nothing.
+  const std::string folder = Dir / "folder";
+  std::filesystem::create_directory(folder);
+  Type(Window->Edit1, Q("5"));
+  velstora::testhooks::SetNextAnswer(IDNO);
+  Window->OpenFile(folder);
+  ASSERT_EQ(AnsweredTexts().size(), 1u);
+  EXPECT_EQ(Window->Edit1->text(), Q("5"));
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+
+  // A name that cannot be read: the same message and the same state as through the dialog.
+  Type(Window->Edit1, Q("99"));
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Window->OpenFile(folder);
+  const QStringList opened = Shown();
+  const QString status = Window->StatusBar1->PanelText(0);
+  const bool editing = Editing();
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Read(QString::fromStdString(folder));
+  EXPECT_EQ(Shown(), opened);
+  EXPECT_EQ(opened, QStringList{Q("ﾌｧｲﾙ ") + QString::fromStdString(folder) +
+                                Q(" は開けません: フォルダーです")});
+  EXPECT_EQ(Window->StatusBar1->PanelText(0), status);
+  EXPECT_EQ(Editing(), editing);
 }
 
-TEST_F(EditorWindow, FailedStoreOnATabOrSlotChangeKeepsTheSelectionOnTheRecordShown) {
+// A file that cannot be read, or is refused, never takes the open save's place: its image, its
+// name in the status bar, its edits and its write all stay the open save's.
+TEST_F(EditorWindow, AFailedOrRefusedReadLeavesTheOpenSaveOpen) {
+  const std::string other = (Dir.path() / "OTHER" / "KOUKAI2.DAT").string();
+  std::filesystem::create_directory(Dir.path() / "OTHER");
+  const std::string shortFile = (Dir.path() / "OTHER" / "koukai2.dat").string();
+  WriteBytes(shortFile, std::vector<unsigned char>(306616, 0x11));  // one byte short
+  for (const std::string& refused : {other, shortFile}) {
+    SCOPED_TRACE(refused);
+    WriteBytes(SavePath, Original);
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(4);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("9"));
+    ChooseTab(3);  // the edit is in the image now
+
+    velstora::testhooks::SetNextAnswer(IDYES);  // drop the edits? yes, read the other file
+    velstora::testhooks::SetNextAnswer(IDOK);
+    Read(QString::fromStdString(refused));
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral("/")).toStdString();
+    EXPECT_TRUE(shown[1].contains(QString::fromStdString(refused))) << shown[1].toStdString();
+    EXPECT_EQ(Window->ZebFileDump1->FileName, SavePath);
+    EXPECT_EQ(Window->StatusBar1->PanelText(0), QString::fromStdString(SavePath));
+    EXPECT_TRUE(Editing());
+    EXPECT_TRUE(Window->HasUnwrittenEdits());
+    EXPECT_EQ(Texts(), Expected(Original, 3, 4));
+
+    ChooseTab(0);
+    EXPECT_EQ(Window->Edit1->text(), QStringLiteral("9"));
+    EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+    std::vector<unsigned char> expected = Original;
+    expected[Base(0, 4)] = 9;
+    EXPECT_EQ(ReadBytes(SavePath), expected);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(ReadBytes(shortFile), std::vector<unsigned char>(306616, 0x11));
+    EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "koukai2.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(Dir.path() / "OTHER" / "KOUKAI2.BAK"));
+    Window.reset();
+  }
+}
+
+// A move to another record with a box that is no number stores none of the boxes, says which
+// box it is, and leaves the typing there.
+TEST_F(EditorWindow, ARefusedMoveStoresNothingAndFocusesTheBadBox) {
   ChooseSlot(2);
   Read(QString::fromStdString(SavePath));
-  Type(Window->Edit2, QStringLiteral("7"));
+  Type(Window->Edit2, QStringLiteral("7"));  // before the bad box
   Type(Window->Edit4, QStringLiteral("abc"));
+  Type(Window->Edit6, QStringLiteral("1 2"));  // after it: the first is reported
+  Type(Window->Edit8, QStringLiteral("8"));
 
   struct Change {
     const char* name;
@@ -370,29 +448,33 @@ TEST_F(EditorWindow, FailedStoreOnATabOrSlotChangeKeepsTheSelectionOnTheRecordSh
                                     {"slot", [&] { ChooseSlot(4); }}};
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
+    Window->Edit1->setFocus();
     velstora::testhooks::SetNextAnswer(IDOK);
     change.choose();
     EXPECT_EQ(Shown(), QStringList{Q("'abc' は整数ではありません.")});
     EXPECT_EQ(Window->TabControl1->TabIndex(), 0);
     EXPECT_EQ(Window->RadioGroup1->ItemIndex(), 2);
-    EXPECT_EQ(Window->Edit4->text(), QStringLiteral("abc"));
+    EXPECT_EQ(Window->focusWidget(), Window->Edit4);
+    EXPECT_EQ(Window->Edit4->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(Window->Edit2->text(), QStringLiteral("7"));  // the typing stays
   }
-  // Clear input and write act on the record the boxes show.
+  // Nothing was stored: clear input shows the record as it was, and typing its old values
+  // again is no edit.
   Click(Window->Button2);
-  EXPECT_EQ(Window->Edit2->text(), QStringLiteral("7"));  // stored before the failing box
-  EXPECT_EQ(Texts(), Expected(
-                         [&] {
-                           auto bytes = Original;
-                           bytes[Base(0, 2) + 1] = 7;
-                           return bytes;
-                         }(),
-                         0, 2));
-  Type(Window->Edit1, QStringLiteral("9"));
+  EXPECT_EQ(Texts(), Expected(Original, 0, 2));
+  EXPECT_FALSE(Window->HasUnwrittenEdits());
+  Type(Window->Edit4, QStringLiteral("4"));
+  EXPECT_FALSE(Window->HasUnwrittenEdits());
+
+  // Once every box is a number the move goes on.
+  Type(Window->Edit4, QStringLiteral("40"));
+  ChooseTab(3);
+  EXPECT_EQ(Window->TabControl1->TabIndex(), 3);
+  EXPECT_EQ(Texts(), Expected(Original, 3, 2));
   EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
-  const std::vector<unsigned char> written = ReadBytes(SavePath);
-  EXPECT_EQ(written[Base(0, 2)], 9);
-  EXPECT_EQ(written[Base(3, 4)], Original[Base(3, 4)]);
-  EXPECT_EQ(written[Base(0, 4)], Original[Base(0, 4)]);
+  std::vector<unsigned char> expected = Original;
+  expected[Base(0, 2) + 3] = 40;
+  EXPECT_EQ(ReadBytes(SavePath), expected);
 }
 
 TEST_F(EditorWindow, QuitAnsweredNoStaysAndYesClosesAndStoresThePlacement) {
@@ -487,7 +569,8 @@ TEST_F(EditorWindow, EveryWayOfClosingAsksBeforeUnwrittenEditsAreLost) {
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("書き込んでいない変更があります。"), std::string::npos);
-    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
+    // A Yes loses the edits: No is the default.
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
 
@@ -570,6 +653,7 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("読み込んだ後で変更されています"), std::string::npos);
     EXPECT_NE(boxes[0].Text.find(SavePath), std::string::npos);
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(ReadBytes(SavePath), onDisk);
     EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
 
@@ -581,6 +665,74 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
     EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
     Window.reset();
   }
+}
+
+// No backup can be made, and the history cannot keep the file either: the write asks, in our own
+// words, whether to write without one (No is the default); No writes nothing, Yes writes and
+// leaves the old backup's name alone. With the history, its generation is enough: no question,
+// and the message says the backup could not be made.
+TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
+  struct Case {
+    const char* what;
+    std::function<void()> block;
+  };
+  const std::string bak = Dir / "KOUKAI2.BAK";
+  const std::vector<Case> cases{
+      {"a folder", [&] { std::filesystem::create_directory(bak); }},
+      {"a read-only file",
+       [&] {
+         WriteBytes(bak, {1, 2, 3});
+         std::filesystem::permissions(bak, std::filesystem::perms::owner_read);
+       }},
+  };
+  const auto start = [&](const Case& c) {
+    std::filesystem::remove_all(bak);
+    WriteBytes(SavePath, Original);
+    c.block();
+    Window = std::make_unique<TForm1>();
+    Window->show();
+    ChooseSlot(4);
+    Read(QString::fromStdString(SavePath));
+    Type(Window->Edit1, QStringLiteral("1"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velstora::testing::PrivateDataHome noHistory;
+    noHistory.Block();
+    const std::string refused =
+        velstora::SubstituteArg(velstora::FolderRefusedText, noHistory.App());
+    start(c);
+
+    velstora::testhooks::SetNextAnswer(IDNO);
+    Click(Window->Button3);
+    auto boxes = velstora::testhooks::TakeAnsweredBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text,
+              refused + "\n" + velstora::SubstituteArg(velstora::NoBackUpQuestion, bak));
+    EXPECT_EQ(boxes[0].Caption, "ファイル書き込み");
+    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(ReadBytes(SavePath), Original);
+    EXPECT_TRUE(Window->HasUnwrittenEdits());
+
+    velstora::testhooks::SetNextAnswer(IDYES);
+    velstora::testhooks::SetNextAnswer(IDOK);
+    Click(Window->Button3);
+    EXPECT_EQ(Shown().back(), Q("データを書き換えました。\n") + QString::fromStdString(refused));
+    EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+    EXPECT_FALSE(Window->HasUnwrittenEdits());
+    std::filesystem::permissions(bak, std::filesystem::perms::owner_all);
+    Window.reset();
+  }
+
+  start(cases[0]);
+  velstora::testhooks::SetNextAnswer(IDOK);
+  Click(Window->Button3);
+  EXPECT_EQ(Shown().back(),
+            Q("データを書き換えました。\n") +
+                QString::fromStdString(velstora::SubstituteArg(velstora::BackUpNotMadeText, bak) +
+                                       velstora::SubstituteArg(velstora::KeptInHistoryText, "1")));
+  EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
+  Window.reset();
 }
 
 TEST_F(EditorWindow, AFileTooShortToBeASaveIsRefusedAndNeverWritten) {
@@ -655,6 +807,227 @@ TEST_F(EditorWindow, TheDialogOpensInTheHomeFolderFirstThenWhereTheLastSaveWasRe
   velstora::testhooks::SetNextFileChoice(std::nullopt);
   Click(Window->Button1);
   EXPECT_EQ(velstora::testhooks::LastDialogFolder(), games.string());
+}
+
+}  // namespace
+
+namespace {
+
+// The buttons and the arrow keys step from the number the box shows, never against the arrow.
+TEST_F(EditorWindow, TheUpDownButtonsStepFromTheNumberTheBoxShows) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  ChooseTab(2);  // shows 0, 100, 127, -128, -56, -1, 10, 11, 12
+  struct Case {
+    int box;            // 0 for Edit1
+    const char* typed;  // nullptr: as the record shows it
+    bool up;
+    const char* after;
+  };
+  const Case cases[] = {
+      {0, nullptr, true, "1"},
+      {0, nullptr, false, "0"},
+      {1, nullptr, true, "100"},
+      {1, nullptr, false, "99"},
+      {2, nullptr, true, "127"},
+      {2, nullptr, false, "100"},
+      {3, nullptr, true, "0"},
+      {3, nullptr, false, "-128"},
+      {4, nullptr, true, "0"},
+      {5, nullptr, true, "0"},
+      {6, "-82", true, "0"},
+      {6, "120", true, "120"},
+      {6, "120", false, "100"},
+      {6, "$1F", true, "32"},
+      {6, "abc", true, "1"},
+      {7, "\xEF\xBC\x95\xEF\xBC\x90", true, "51"},  // "５０", typed by an input method
+  };
+  const auto edits = Edits();
+  const std::array<TUpDown*, 9> upDowns{Window->UpDown1, Window->UpDown2, Window->UpDown3,
+                                        Window->UpDown4, Window->UpDown5, Window->UpDown6,
+                                        Window->UpDown7, Window->UpDown8, Window->UpDown9};
+  for (const bool byKey : {false, true}) {
+    Click(Window->Button2);  // the record as it is
+    for (const Case& c : cases) {
+      QLineEdit* edit = edits[c.box];
+      SCOPED_TRACE(std::string(c.typed != nullptr ? c.typed : "shown ") +
+                   edit->text().toStdString() + (c.up ? " up" : " down") +
+                   (byKey ? " by key" : " by click"));
+      if (c.typed != nullptr) Type(edit, Q(c.typed));
+      if (byKey) {
+        Key(edit, c.up ? Qt::Key_Up : Qt::Key_Down);
+      } else {
+        Click(upDowns[c.box]->findChild<QWidget*>(c.up ? QStringLiteral("up")
+                                                       : QStringLiteral("down")));
+      }
+      EXPECT_EQ(edit->text(), Q(c.after));
+      if (c.typed == nullptr) Click(Window->Button2);
+    }
+  }
+}
+
+// What a Japanese input method types is stored as what it means.
+TEST_F(EditorWindow, FullWidthInputIsShownAndStoredAsItsHalfWidthForm) {
+  ChooseSlot(4);
+  Read(QString::fromStdString(SavePath));
+  struct Case {
+    QLineEdit* edit;
+    const char* typed;
+    const char* shown;
+    int index;
+    unsigned char stored;
+  };
+  const Case cases[] = {
+      {Window->Edit1, "１２", "12", 0, 12},        {Window->Edit2, "－５", "-5", 1, 0xFB},
+      {Window->Edit3, "＄１Ｆ", "$1F", 2, 0x1F},   {Window->Edit4, "−３", "-3", 3, 0xFD},
+      {Window->Edit5, "　７　", " 7 ", 4, 7},      {Window->Edit6, "０ｘ１０", "0x10", 5, 16},
+      {Window->Edit9, "＋１００", "+100", 9, 100},
+  };
+  std::vector<unsigned char> expected = Original;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    c.edit->setFocus();
+    c.edit->clear();
+    for (const QChar ch : Q(c.typed)) Key(c.edit, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    EXPECT_EQ(c.edit->text(), Q(c.shown));
+    expected[Base(0, 4) + c.index] = c.stored;
+  }
+  EXPECT_EQ(ClickAndRead(Window->Button3), Q("データを書き換えました。"));
+  EXPECT_EQ(ReadBytes(SavePath), expected);
+}
+
+// Presses Return on every real message box the window shows, as a player who only presses Enter
+// would, and cancels a file dialog; what a wrong default answers shows in what follows, never as
+// a test that waits for a click.
+class ReturnPresser {
+ public:
+  struct Asked {
+    QString Text;
+    bool NoIsDefault;
+  };
+
+  ReturnPresser() {
+    velstora::testhooks::SetAnswering(false);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
+    FTimer.start(10);
+  }
+  ~ReturnPresser() { velstora::testhooks::SetAnswering(true); }
+
+  std::vector<Asked> Take() { return std::exchange(FAsked, {}); }
+
+ private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || modal == FLast) return;
+    FLast = modal;
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      dialog->reject();
+      return;
+    }
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return;
+    FAsked.push_back({box->text().remove(QLatin1Char('\n')),
+                      box->defaultButton() == box->button(QMessageBox::No)});
+    QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+    Key(focus, Qt::Key_Return);
+  }
+
+  QTimer FTimer;
+  QPointer<QWidget> FLast;
+  std::vector<Asked> FAsked;
+};
+
+// Every question that would lose something keeps it on Return.
+TEST_F(EditorWindow, ReturnOnEveryQuestionThatWouldLoseSomethingAnswersNo) {
+  ChooseSlot(4);
+  Read(QString::fromStdString(SavePath));
+  Type(Window->Edit1, QStringLiteral("1"));  // not yet written
+  // Another program writes the file after it was read.
+  std::vector<unsigned char> theirs = Original;
+  theirs[100] ^= 0xFF;
+  WriteBytes(SavePath + ".new", theirs);
+  std::filesystem::rename(SavePath + ".new", SavePath);
+
+  ReturnPresser player;
+  struct Question {
+    const char* what;
+    std::function<void()> ask;
+    const char* text;
+  };
+  const Question questions[] = {
+      {"read again", [&] { Click(Window->Button1); }, "読み込むと、変更は失われます。"},
+      {"作業終了", [&] { Click(Window->Button6); }, "終了すると、変更は失われます。"},
+      {"the close box", [&] { Window->close(); }, "終了すると、変更は失われます。"},
+      {"write over the other program's file", [&] { Click(Window->Button3); },
+       "読み込んだ後で変更されています。"},
+  };
+  for (const Question& question : questions) {
+    SCOPED_TRACE(question.what);
+    question.ask();
+    const auto asked = player.Take();
+    ASSERT_EQ(asked.size(), 1u);  // a second box would be what a Yes went on to
+    EXPECT_TRUE(asked[0].Text.contains(Q(question.text))) << asked[0].Text.toStdString();
+    EXPECT_TRUE(asked[0].NoIsDefault);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Window->Edit1->text(), QStringLiteral("1"));
+  }
+  EXPECT_EQ(ReadBytes(SavePath), theirs);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
+
+  // With nothing to lose, the quit question keeps Yes as its default: Return quits.
+  auto fresh = std::make_unique<TForm1>();
+  fresh->show();
+  Click(fresh->Button6);
+  const auto asked = player.Take();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Text, Q("作業を終了しますか？"));
+  EXPECT_FALSE(asked[0].NoIsDefault);
+  EXPECT_FALSE(fresh->isVisible());
+}
+
+// A screen reader reads "統制率 37": each box by its caption, each button by its text.
+TEST_F(EditorWindow, AScreenReaderReadsEachBoxByItsCaptionAndEachButtonByItsText) {
+  ChooseSlot(2);
+  Read(QString::fromStdString(SavePath));
+  const QStringList captions{Q("統制率"), Q("航海術"), Q("知識"),     Q("直感"),    Q("勇気"),
+                             Q("剣技"),   Q("魅力"),   Q("航海ﾚﾍﾞﾙ"), Q("戦術ﾚﾍﾞﾙ")};
+  const auto edits = Edits();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(edits[i]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    EXPECT_EQ(box->text(QAccessible::Name), captions[i]);
+    EXPECT_EQ(box->text(QAccessible::Value), QString::number(i + 1));  // character 0 of slot 2
+
+    // The up/down button beside it: named after the box, its two halves after what they do.
+    QAccessibleInterface* upDown = QAccessible::queryAccessibleInterface(
+        Window->findChild<QWidget*>(QStringLiteral("UpDown") + QString::number(i + 1)));
+    ASSERT_NE(upDown, nullptr);
+    EXPECT_EQ(upDown->text(QAccessible::Name), captions[i]);
+    QStringList halves;
+    for (int child = 0; child < upDown->childCount(); ++child)
+      halves << upDown->child(child)->text(QAccessible::Name);
+    EXPECT_EQ(halves, (QStringList{Q("増やす"), Q("減らす")}));
+  }
+  for (QPushButton* button : {Window->Button1, Window->Button2, Window->Button3, Window->Button4,
+                              Window->Button5, Window->Button6}) {
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->role(), QAccessible::Button);
+    EXPECT_EQ(named->text(QAccessible::Name), button->text());
+  }
+  // The drawn tabs: the page is known by the character it shows.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Window->TabControl1)->text(QAccessible::Name),
+            Q("ジョアン"));
+  ChooseTab(4);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Window->TabControl1)->text(QAccessible::Name),
+            Q("ピエトロ"));
+  for (int slot = 0; slot < 10; ++slot) {
+    QAccessibleInterface* named =
+        QAccessible::queryAccessibleInterface(Window->RadioGroup1->Button(slot));
+    EXPECT_EQ(named->text(QAccessible::Name), QString::number(slot + 1));
+  }
 }
 
 }  // namespace

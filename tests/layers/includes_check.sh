@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every include of our own points down the layers, and the layers without Qt include none of it.
+# Every include of our own points down the layers, the layers without Qt include none of it, and
+# nothing above platform/ includes a header of the operating system or tests which one it is.
 #   includes_check.sh SOURCE_ROOT
 set -euo pipefail
 cd "$1"
@@ -32,6 +33,15 @@ done
 for folder in "${qt_free[@]}"; do
   if grep -rnE '^#include <Q' "$folder" >&2; then
     echo "$folder includes Qt" >&2
+    status=1
+  fi
+done
+# Only platform/ knows which system it runs on: above it, no system header and no test for one.
+for folder in "${!rank[@]}"; do
+  [ "$folder" = platform ] && continue
+  if grep -rnE '^#include <(windows|unistd|fcntl|dirent|pwd|signal|langinfo|shellapi|shlobj|io|process)\.h>|^#include <sys/|^#\s*if.*(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|_MSC_VER|__MINGW)' \
+    "$folder" >&2; then
+    echo "$folder asks for the operating system; that is platform/'s business" >&2
     status=1
   fi
 done

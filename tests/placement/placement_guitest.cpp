@@ -120,7 +120,7 @@ TEST_F(Placement, RestoreAppliesValuesInOrderUntilTheFirstFailure) {
   }
 }
 
-// Offscreen, Qt gives one screen at the origin with no panels (800 x 800 in Qt 6.4): the limits
+// Offscreen, the tests have one screen at the origin with no panels (1280 x 1024): the limits
 // below are its edges.
 TEST_F(Placement, StoredBoundsThatWouldHideTheWindowAreIgnored) {
   const auto screens = QGuiApplication::screens();

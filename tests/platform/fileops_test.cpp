@@ -9,6 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/memstream.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/temporarykinds.h"
 
@@ -16,7 +17,9 @@ namespace {
 
 using velstora::AtomicReplaceFile;
 using velstora::testing::Entries;
+using velstora::testing::Feature;
 using velstora::testing::KindName;
+using velstora::testing::Lacks;
 using velstora::testing::PatternBytes;
 using velstora::testing::ReadBytes;
 using velstora::testing::TempDir;
@@ -45,13 +48,16 @@ TEST_P(AtomicReplace, ReplacesContentKeepsModeAndLeavesNothingElse) {
   chmod(name.c_str(), 0640);
   Replace(name, {1, 2, 3});
   EXPECT_EQ(ReadBytes(name), (Bytes{1, 2, 3}));
-  EXPECT_EQ(Mode(name), 0640u);
+  if (!Lacks(Feature::ModeBits)) {
+    EXPECT_EQ(Mode(name), 0640u);
+  }
   Replace(dir / "new.dat", PatternBytes(10));  // a new file is made, too
   EXPECT_EQ(ReadBytes(dir / "new.dat"), PatternBytes(10));
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.DAT", "new.dat"}));
 }
 
 TEST_P(AtomicReplace, WritesThroughSymbolicLinksWhichStayLinks) {
+  VELSTORA_SKIP_WITHOUT(Feature::SymbolicLinks);
   TempDir dir;
   fs::create_directories(dir / "real/deep");
   fs::create_directory(dir / "links");
@@ -89,17 +95,42 @@ TEST_P(AtomicReplace, AHardLinkedFileGetsANewInodeAndTheOtherLinkKeepsTheOld) {
   EXPECT_EQ(ReadBytes(dir / "b"), Bytes{1});
 }
 
+// Names reach the system as they are, whatever its own encoding of them (UTF-16 on Windows).
+TEST_P(AtomicReplace, JapaneseFolderAndFileNames) {
+  TempDir dir;
+  fs::create_directories(velstora::testing::Path(dir / "セーブ/日本語"));
+  const std::string name = dir / "セーブ/日本語/ｺｳｶｲ2.DAT";
+  Replace(name, {1});
+  Replace(name, {2, 3});
+  EXPECT_TRUE(velstora::CopyFile(name, dir / "セーブ/日本語/ｺｳｶｲ2.BAK"));
+  TMemoryStream stream;
+  stream.LoadFromFile(dir / "セーブ/日本語/ｺｳｶｲ2.BAK");
+  EXPECT_EQ(stream.Size(), 2);
+  EXPECT_EQ(ReadBytes(name), (Bytes{2, 3}));
+  EXPECT_EQ(Entries(velstora::testing::Path(dir / "セーブ/日本語")),
+            (std::vector<std::string>{"ｺｳｶｲ2.BAK", "ｺｳｶｲ2.DAT"}));
+}
+
 TEST_P(AtomicReplace, CannotCreateFailsWithTheNameAsGivenAndTouchesNothing) {
   TempDir dir;
   WriteBytes(dir / "ro", {5});
   chmod((dir / "ro").c_str(), 0444);  // no write bit at all: refused under root as well
-  fs::create_symlink("ro", dir / "link-to-ro");
   fs::create_directory(dir / "sub");
-  fs::create_symlink("loop", dir / "loop");
-  mkfifo((dir / "fifo").c_str(), 0666);
-  const std::string names[] = {
-      "",           dir / "missing/x", dir / "ro",   dir / "link-to-ro", dir / "sub",
-      dir / "sub/", dir / "loop",      dir / "fifo", dir / "sub/.."};
+  std::vector<std::string> names = {"",          dir / "missing/x", dir / "ro",
+                                    dir / "sub", dir / "sub/",      dir / "sub/.."};
+  std::vector<std::string> entries = {"ro", "sub"};
+  // What the system has of links and FIFOs goes in too.
+  if (!Lacks(Feature::SymbolicLinks)) {
+    fs::create_symlink("ro", dir / "link-to-ro");
+    fs::create_symlink("loop", dir / "loop");
+    names.insert(names.end(), {dir / "link-to-ro", dir / "loop"});
+    entries.insert(entries.end(), {"link-to-ro", "loop"});
+  }
+  if (velstora::testing::MakeFifo(dir / "fifo")) {
+    names.push_back(dir / "fifo");
+    entries.push_back("fifo");
+  }
+  std::sort(entries.begin(), entries.end());
   for (const auto& name : names) {
     try {
       Replace(name, {1, 2});
@@ -109,13 +140,12 @@ TEST_P(AtomicReplace, CannotCreateFailsWithTheNameAsGivenAndTouchesNothing) {
     }
   }
   EXPECT_EQ(ReadBytes(dir / "ro"), Bytes{5});
-  EXPECT_EQ(Entries(dir.path()),
-            (std::vector<std::string>{"fifo", "link-to-ro", "loop", "ro", "sub"}));
+  EXPECT_EQ(Entries(dir.path()), entries);
   EXPECT_TRUE(Entries(dir / "sub").empty());
 }
 
 TEST_P(AtomicReplace, UnwritableFolderFailsToCreate) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into folders without write permission";
+  VELSTORA_SKIP_WITHOUT(Feature::UnwritableFolders);
   TempDir dir;
   fs::create_directory(dir / "locked");
   WriteBytes(dir / "locked/f", {1});
@@ -149,7 +179,9 @@ TEST_P(Copy, CopiesOverAnExistingTargetWithTheSourcesMode) {
   EXPECT_TRUE(velstora::CopyFile(dir / "src", dir / "new"));
   EXPECT_EQ(ReadBytes(dir / "old"), PatternBytes(200000));
   EXPECT_EQ(ReadBytes(dir / "new"), PatternBytes(200000));
-  EXPECT_EQ(Mode(dir / "new"), 0640u);
+  if (!Lacks(Feature::ModeBits)) {
+    EXPECT_EQ(Mode(dir / "new"), 0640u);
+  }
   WriteBytes(dir / "empty", {});
   EXPECT_TRUE(velstora::CopyFile(dir / "empty", dir / "old"));
   EXPECT_EQ(fs::file_size(dir / "old"), 0u);
@@ -161,28 +193,33 @@ TEST_P(Copy, RefusesWithoutChangingAnyFile) {
   WriteBytes(dir / "ro", {4});
   chmod((dir / "ro").c_str(), 0444);
   fs::create_directory(dir / "sub");
-  fs::create_symlink("src", dir / "link");
   fs::create_hard_link(dir / "src", dir / "hard");
   struct Case {
     std::string source, target;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {dir / "missing", dir / "t"},
       {dir / "sub", dir / "t"},
       {"", dir / "t"},
       {dir / "src", ""},
       {dir / "src", dir / "src"},
-      {dir / "src", dir / "link"},
-      {dir / "link", dir / "src"},
       {dir / "src", dir / "hard"},
       {dir / "src", dir / "ro"},
       {dir / "src", dir / "sub"},
       {dir / "src", dir / "no/t"},
   };
+  std::vector<std::string> entries = {"hard", "ro", "src", "sub"};
+  if (!Lacks(Feature::SymbolicLinks)) {
+    fs::create_symlink("src", dir / "link");
+    cases.insert(cases.end(), {{dir / "src", dir / "link"}, {dir / "link", dir / "src"}});
+    entries.insert(entries.begin(), "link");
+    std::sort(entries.begin(), entries.end());
+  }
   for (const auto& c : cases)
     EXPECT_FALSE(velstora::CopyFile(c.source, c.target)) << c.source << " -> " << c.target;
   EXPECT_EQ(ReadBytes(dir / "src"), (Bytes{1, 2, 3}));
   EXPECT_EQ(ReadBytes(dir / "ro"), Bytes{4});
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"hard", "link", "ro", "src", "sub"}));
+  EXPECT_EQ(Entries(dir.path()), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicReplace, ::testing::Bool(), KindName);

@@ -1,4 +1,6 @@
 #include "platform/registry.h"
+#include "platform/regformat.h"
+#include "platform/regstorefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

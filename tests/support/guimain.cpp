@@ -30,12 +30,14 @@ class UnexpectedBoxes : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Private settings, runtime and home folders: nothing of the machine's is read or written.
+  // Private settings, data, runtime and home folders: nothing of the machine's is read or
+  // written, a save's history included.
   const velstora::testing::TempDir folders;
-  for (const char* name : {"config", "runtime", "home"})
+  for (const char* name : {"config", "data", "runtime", "home"})
     std::filesystem::create_directory(folders.path() / name);
   std::filesystem::permissions(folders.path() / "runtime", std::filesystem::perms::owner_all);
   setenv("XDG_CONFIG_HOME", (folders / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folders / "data").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (folders / "runtime").c_str(), 1);
   setenv("HOME", (folders / "home").c_str(), 1);
 

@@ -3,11 +3,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
+#include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,23 +51,51 @@ TEST_F(UpDownFixture, StepsWithinZeroToOneHundredAndStopsAtBothEnds) {
   EXPECT_EQ(Edit->text(), QStringLiteral("0"));
 }
 
-TEST_F(UpDownFixture, StepsFromWhatIsTypedAndNeverLimitsTyping) {
+// Where a step starts and where it goes: from the number the box shows, in any form a store
+// reads, within 0 to 100, and never against the arrow.
+TEST_F(UpDownFixture, StepsFromTheNumberTheBoxShowsAndNeverAgainstTheArrow) {
   struct Case {
-    const char* typed;
-    int key;
-    const char* after;
+    const char* shown;
+    const char* afterUp;
+    const char* afterDown;
   };
   const Case cases[] = {
-      {"42", Qt::Key_Up, "43"}, {"42", Qt::Key_Down, "41"}, {"150", Qt::Key_Up, "100"},
-      {"-56", Qt::Key_Up, "1"}, {"abc", Qt::Key_Up, "1"},
+      {"42", "43", "41"},
+      {"0", "1", "0"},       // Down at the low end: nothing changes
+      {"100", "100", "99"},  // Up at the high end: nothing changes
+      {"99", "100", "98"},
+      {"1", "2", "0"},
+      {"-82", "0", "-82"},  // below the range: Up comes to its end, Down stays
+      {"-1", "0", "-1"},
+      {"120", "120", "100"},  // above it: Up stays, Down comes to its end
+      {"101", "101", "100"},
+      {"$1F", "32", "30"},  // hexadecimal, as a store reads it
+      {"x1f", "32", "30"},
+      {"0x64", "0x64", "99"},           // 100: Up leaves the text as it was
+      {"$FF", "$FF", "100"},            // 255
+      {"$FFFFFFFF", "0", "$FFFFFFFF"},  // -1
+      {"+7", "8", "6"},
+      {" 7 ", "8", "6"},  // blanks around it, as a store trims them
+      {"007", "8", "6"},
+      {"abc", "1", "abc"},  // no number: from 0
+      {"", "1", ""},
+      {"1 2", "1", "1 2"},
+      {"2147483647", "2147483647", "100"},
+      {"-2147483647", "0", "-2147483647"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    UpDown->SetPosition(0);
-    Type(Edit, QString::fromUtf8(c.typed));
-    EXPECT_EQ(Edit->text(), QString::fromUtf8(c.typed));  // typing is not limited
-    Key(Edit, c.key);
-    EXPECT_EQ(Edit->text(), QString::fromUtf8(c.after));
+    for (const bool up : {true, false}) {
+      for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(std::string(c.shown) + (up ? " up" : " down") + (byKey ? " key" : " click"));
+        Type(Edit, QString::fromUtf8(c.shown));
+        EXPECT_EQ(Edit->text(), QString::fromUtf8(c.shown));  // typing is not limited
+        if (byKey)
+          Key(Edit, up ? Qt::Key_Up : Qt::Key_Down);
+        else
+          Click(up ? Up : Down);
+        EXPECT_EQ(Edit->text(), QString::fromUtf8(up ? c.afterUp : c.afterDown));
+      }
+    }
   }
   UpDown->ArrowKeys = false;
   Type(Edit, QStringLiteral("7"));
@@ -175,6 +209,28 @@ TEST_F(TabFixture, AllTabsVisibleAtOnceInRowsAboveThePage) {
   EXPECT_EQ(Changes, 0);                                    // set from code
 }
 
+// Changed while hidden (as the editor's is until a file is read), it lays out as one changed
+// while shown: a new font, size and chosen tab all count.
+TEST_F(TabFixture, ChangedWhileHiddenItShowsTheSameTabsAsOneChangedWhileShown) {
+  TTabControl shown;
+  shown.setFont(Tabs.font());
+  shown.resize(Tabs.size());
+  shown.SetMultiLine(true);
+  shown.SetTabs(Characters());
+  shown.show();
+  Tabs.hide();
+  for (TTabControl* tabs : {&Tabs, &shown}) {
+    QFont font = tabs->font();
+    font.setPixelSize(12);
+    tabs->setFont(font);
+    tabs->resize(200, 206);
+    tabs->SetTabIndex(4);
+  }
+  Tabs.show();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Tabs.TabRect(i), shown.TabRect(i)) << i;
+  EXPECT_EQ(Tabs.DisplayRect(), shown.DisplayRect());
+}
+
 TEST_F(TabFixture, ChangeRunsOnlyWhenTheUserChoosesAnotherTab) {
   Click(&Tabs, Tabs.TabRect(3).center());
   EXPECT_EQ(Tabs.TabIndex(), 3);
@@ -266,6 +322,54 @@ TEST(OpenDialog, OpensInItsInitialFolderOrTheHomeFolderWideEnoughForItsColumns) 
   }
 }
 
+// The detail view as it opens: every text Japanese, and the size, type and date shown whole.
+TEST(OpenDialog, ItsDetailViewIsJapaneseAndShowsEveryColumnWhole) {
+  const TempDir dir;
+  std::ofstream(dir / "KOUKAI2.DAT") << std::string(340000, '\0');
+  std::filesystem::create_directory(dir.path() / "セーブ");
+  TOpenDialog dialog;
+  dialog.Filter = "セーブデータ（KOUKAI2.DAT）|koukai2.dat";
+  dialog.InitialDir = dir.path().string();
+  std::vector<QStringList> rows;
+  QStringList headers;
+  WhenModalShown([&](QWidget* modal) {
+    auto* view = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QModelIndex root = view->rootIndex();
+    EXPECT_TRUE(WaitFor([&] { return view->model()->rowCount(root) == 2; }));
+    for (int column = 0; column < 4; ++column)
+      headers << view->model()->headerData(column, Qt::Horizontal).toString();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+      QStringList texts;
+      for (int column = 0; column < 4; ++column) {
+        const QString text = view->model()->index(row, column, root).data().toString();
+        texts << text;
+        // Whole: the text and the view's margins inside the column.
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(text) + 8,
+                  view->header()->sectionSize(column))
+            << text.toStdString();
+      }
+      rows.push_back(texts);
+    }
+    EXPECT_TRUE(modal->screen()->availableGeometry().contains(modal->frameGeometry()));
+    Key(modal, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(headers, (QStringList{QString::fromUtf8("名前"), QString::fromUtf8("サイズ"),
+                                  QString::fromUtf8("タイプ"), QString::fromUtf8("更新日")}));
+  ASSERT_EQ(rows.size(), 2u);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows[0][0], QStringLiteral("KOUKAI2.DAT"));
+  EXPECT_EQ(rows[0][1], QStringLiteral("333 KB"));  // 332.03 KiB, as whole kilobytes
+  EXPECT_EQ(rows[0][2], QString::fromUtf8("DAT ファイル"));
+  const QRegularExpression date(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d$"));
+  EXPECT_TRUE(date.match(rows[0][3]).hasMatch()) << rows[0][3].toStdString();
+  EXPECT_EQ(rows[1][0], QString::fromUtf8("セーブ"));
+  EXPECT_EQ(rows[1][1], QString());
+  EXPECT_EQ(rows[1][2], QString::fromUtf8("フォルダー"));
+  EXPECT_TRUE(date.match(rows[1][3]).hasMatch()) << rows[1][3].toStdString();
+}
+
 }  // namespace
 
 // A narrow box never hides the sign or a digit: "-128" must not read as "128".
@@ -284,4 +388,51 @@ TEST(Edit, ShrinksItsTextToKeepItWhollyInViewAndGrowsBackWhenItFits) {
   }
   edit.setText(QStringLiteral("0"));
   EXPECT_EQ(edit.font().pixelSize(), 15);
+}
+
+// What a Japanese input method types for ASCII is taken as that ASCII, however it arrives.
+TEST(Edit, TakesFullWidthFormsAsTheirHalfWidthFormsAsTheyAreTyped) {
+  QWidget window;
+  TEdit edit(&window);
+  window.show();
+  edit.setFocus();
+
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"１２", "12"},    {"－５", "-5"},    {"−５", "-5"},  {"＋７", "+7"},
+      {"＄１Ｆ", "$1F"}, {"ｘ１ｆ", "x1f"}, {"　９", " 9"}, {"統制率", "統制率"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString typed = QString::fromUtf8(c.typed);
+    const QString shown = QString::fromUtf8(c.shown);
+
+    // Key by key, as a keyboard layout gives them.
+    edit.clear();
+    for (const QChar ch : typed) Key(&edit, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    EXPECT_EQ(edit.text(), shown);
+    EXPECT_EQ(edit.cursorPosition(), shown.size());
+
+    // Committed at once by an input method, in the middle of what is there.
+    edit.setText(QStringLiteral("[]"));
+    edit.setCursorPosition(1);
+    QInputMethodEvent commit;
+    commit.setCommitString(typed);
+    QApplication::sendEvent(&edit, &commit);
+    EXPECT_EQ(edit.text(), QStringLiteral("[") + shown + QStringLiteral("]"));
+    EXPECT_EQ(edit.cursorPosition(), 1 + shown.size());
+
+    // Pasted, or set by the program.
+    edit.setText(typed);
+    EXPECT_EQ(edit.text(), shown);
+  }
+  EXPECT_TRUE(edit.hasAcceptableInput());
+
+  // The input method is asked for Latin input.
+  const auto hints = static_cast<Qt::InputMethodHints>(edit.inputMethodQuery(Qt::ImHints).toInt());
+  EXPECT_TRUE(hints.testFlag(Qt::ImhPreferLatin));
+  EXPECT_TRUE(hints.testFlag(Qt::ImhNoPredictiveText));
 }

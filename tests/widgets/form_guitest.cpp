@@ -8,8 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "tests/support/gui.h"
+#include "widgets/screenfit.h"
 
 using namespace velstora::testing;
 
@@ -129,6 +133,90 @@ TEST(Form, DialogBorderFixesTheSizeTheProgramGives) {
   sizeable.show();
   QApplication::processEvents();
   EXPECT_NE(sizeable.minimumSize(), sizeable.maximumSize());
+}
+
+TEST(ScreenFit, MovesJustEnoughToLieWhollyOnTheArea) {
+  const QRect area(0, 30, 800, 570);  // a panel above
+  struct Case {
+    const char* what;
+    QRect outer;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"fits: stays", {438, 40, 300, 200}, {438, 40}},
+      {"exactly in the corner", {500, 400, 300, 200}, {500, 400}},
+      {"right part off", {600, 100, 300, 200}, {500, 100}},
+      {"bottom off", {10, 500, 300, 200}, {10, 400}},
+      {"both: the editor's designed place at 200 % on 1600 x 1200",
+       {438, 321, 409, 338},
+       {391, 262}},
+      {"under the panel", {10, 0, 300, 200}, {10, 30}},
+      {"left of the screen", {-50, 100, 300, 200}, {0, 100}},
+      {"wider than the area: its left edge", {300, 100, 900, 200}, {0, 100}},
+      {"higher than the area: its top edge", {10, 100, 300, 700}, {10, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect fitted = velstora::FitInto(c.outer, area);
+    EXPECT_EQ(fitted.topLeft(), c.expected);
+    EXPECT_EQ(fitted.size(), c.outer.size());
+  }
+  EXPECT_EQ(velstora::FitInto(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
+}
+
+// The real window on the test screen: its first placement is fitted, a later move is the user's.
+TEST(ScreenFit, AFormIsFittedWhenFirstShownAndLeftWhereTheUserPutsItAfter) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* what;
+    QPoint designed;
+    QSize client;
+    TFormBorderStyle border;
+  };
+  const int right = area.right() + 1;
+  const int bottom = area.bottom() + 1;
+  const Case cases[] = {
+      {"fits", {100, 100}, {401, 311}, bsSizeable},
+      {"off the bottom right", {right - 200, bottom - 100}, {401, 311}, bsSizeable},
+      {"a sizeable form larger than the screen is made smaller",
+       {50, 50},
+       {area.width() + 100, 300},
+       bsSizeable},
+      {"a dialog larger than the screen keeps its size",
+       {50, 50},
+       {344, area.height() + 50},
+       bsDialog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    class Form : public TForm {
+     public:
+      Form(QPoint at, QSize client, TFormBorderStyle border) {
+        SetBorderStyle(border);
+        DesignBounds(at.x(), at.y(), client.width(), client.height());
+      }
+    };
+    Form form(c.designed, c.client, c.border);
+    form.show();
+    QApplication::processEvents();
+    const QRect outer = form.frameGeometry();
+    const QSize frame = outer.size() - form.size();
+    if (c.border == bsDialog) {
+      EXPECT_EQ(form.size(), c.client);
+      EXPECT_EQ(outer.top(), area.top());
+    } else {
+      EXPECT_TRUE(area.contains(outer))
+          << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+      // Moved no more than it must: it touches the edges it went over.
+      const QSize wanted = c.client + frame;
+      EXPECT_EQ(outer.size(), wanted.boundedTo(area.size()));
+      EXPECT_EQ(outer.left(), std::min(c.designed.x(), right - outer.width()));
+      EXPECT_EQ(outer.top(), std::min(c.designed.y(), bottom - outer.height()));
+    }
+    form.move(right - 10, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(form.frameGeometry().left(), right - 10);
+  }
 }
 
 }  // namespace

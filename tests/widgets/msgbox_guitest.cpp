@@ -7,22 +7,20 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
 #include "tests/support/gui.h"
 #include "widgets/appsetup.h"
 #include "widgets/errorreport.h"
-
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* out) {
-  *out << text.toStdString();
-}
+#include "widgets/phrasebreak.h"
 
 namespace {
 
@@ -117,6 +115,120 @@ TEST(MessageBox, QuestionHasYesDefaultAndEveryWayOutButYesIsNo) {
     EXPECT_EQ(ApplicationMessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION),
               answer.expected);
     EXPECT_TRUE(seen);
+  }
+}
+
+// A question whose Yes would lose something keeps the work on Return.
+TEST(MessageBox, TheSecondDefaultButtonMakesReturnAnswerNo) {
+  struct Case {
+    const char* what;
+    int flags;
+    QMessageBox::StandardButton defaultButton;
+    int onReturn;
+  };
+  const Case cases[] = {
+      {"first", MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes, IDYES},
+      {"first, named", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1, QMessageBox::Yes, IDYES},
+      {"second", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, QMessageBox::No, IDNO},
+      {"second, no icon", MB_YESNO | MB_DEFBUTTON2, QMessageBox::No, IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool byReturn : {true, false}) {
+      WhenBoxOpens([&](QMessageBox& box) {
+        EXPECT_EQ(box.defaultButton(), box.button(c.defaultButton));
+        EXPECT_TRUE(box.button(c.defaultButton)->hasFocus() ||
+                    QApplication::focusWidget() == nullptr);
+        if (byReturn)
+          PressKey(box, Qt::Key_Return);
+        else
+          box.button(QMessageBox::Yes)->click();  // the other answer is still there
+      });
+      EXPECT_EQ(ApplicationMessageBox("上書きしますか？", "確認", c.flags),
+                byReturn ? c.onReturn : IDYES);
+    }
+  }
+  EXPECT_EQ(MB_DEFBUTTON2, 0x100);  // the value the class library gives it, as flags travel
+}
+
+// Our messages carry file names: a line too long for the box is broken between phrases, never
+// inside a word, and the box shows each line whole on the screen.
+TEST(MessageBox, ALongMessageBreaksBetweenPhrasesAndEachLineIsShownWhole) {
+  const std::string path = "/home/player/.local/share/games/velstora/saves/2026-spring/KOUKAI2.DAT";
+  const std::string text = "ﾌｧｲﾙ " + path +
+                           " は読み込んだ後で変更されています。\n書き込むと、その変更は失われます。"
+                           "書き込みますか？";
+  QStringList lines;
+  WhenBoxOpens([&](QMessageBox& box) {
+    lines = box.text().split(QLatin1Char('\n'));
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics = label->fontMetrics();
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    EXPECT_LE(widest, label->contentsRect().width());
+    // No line of its own wrapped again by the label.
+    EXPECT_LE(label->heightForWidth(label->width()), lines.size() * metrics.lineSpacing() + 4);
+    EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
+    box.button(QMessageBox::No)->click();
+  });
+  ApplicationMessageBox(text, "ファイル書き込み", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  ASSERT_GE(lines.size(), 3);  // the path makes the first line too long for one
+  QString joined = lines.join(QString());
+  joined.remove(QLatin1Char(' '));
+  QString unbroken = QString::fromStdString(text).remove(QLatin1Char('\n'));
+  unbroken.remove(QLatin1Char(' '));
+  EXPECT_EQ(joined, unbroken);  // nothing lost but the blanks the breaks fall on
+  for (const char* word :
+       {"読み込んだ", "変更されています。", "失われます。", "書き込みますか？"}) {
+    const QString whole = QString::fromUtf8(word);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const QString& line) { return line.contains(whole); }))
+        << word << " is broken: " << lines.join(QStringLiteral(" / ")).toStdString();
+  }
+}
+
+// Where lines break, for widths that leave room for this much of the text.
+TEST(PhraseBreak, BreaksAtTheLastPhraseEndThatFits) {
+  QFont font(QStringLiteral("IPAPGothic"));
+  font.setPixelSize(12);
+  const QFontMetrics metrics(font);
+  struct Case {
+    const char* text;
+    const char* room;  // the width of this text is the width allowed
+    QStringList lines;
+  };
+  const auto L = [](std::initializer_list<const char*> lines) {
+    QStringList list;
+    for (const char* line : lines) list << QString::fromUtf8(line);
+    return list;
+  };
+  const Case cases[] = {
+      {"変更されています。", "変更されています。", L({"変更されています。"})},
+      {"ﾌｧｲﾙ /a/b/KOUKAI2.DAT は読み込んだ後で変更されています。",
+       "ﾌｧｲﾙ /a/b/KOUKAI2.DAT は読み込んだ後で変更",
+       L({"ﾌｧｲﾙ /a/b/KOUKAI2.DAT は読み込んだ後で", "変更されています。"})},
+      {"ﾌｧｲﾙ /a/b/KOUKAI2.DAT は読み込んだ後で", "ﾌｧｲﾙ /a/b/KOUKAI2.DAT は読",
+       L({"ﾌｧｲﾙ /a/b/KOUKAI2.DAT は", "読み込んだ後で"})},
+      // A path breaks after a folder.
+      {"ﾌｧｲﾙ /home/player/saves/KOUKAI2.DAT", "ﾌｧｲﾙ /home/player/sav",
+       L({"ﾌｧｲﾙ /home/player/", "saves/KOUKAI2.DAT"})},
+      {"書き込むと、その変更は失われます。", "書き込むと、その変更は失",
+       L({"書き込むと、その変更は", "失われます。"})},
+      {"書き込んでいない変更があります。", "書き込んでいない変更が",
+       L({"書き込んでいない変更が", "あります。"})},
+      {"変更を作成できます", "変更を作成でき", L({"変更を", "作成できます"})},  // で of できる
+      // No phrase end: cut where it must be, never before what may not start a line.
+      {"かきこみます。", "かきこみます", L({"かきこみま", "す。"})},
+      // Breaks of its own stay.
+      {"一\n二", "一二", L({"一", "二"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int width = metrics.horizontalAdvance(QString::fromUtf8(c.room));
+    EXPECT_EQ(velstora::BreakAtPhrases(QString::fromUtf8(c.text), metrics, width)
+                  .split(QLatin1Char('\n')),
+              c.lines);
   }
 }
 

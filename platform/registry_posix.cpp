@@ -1,13 +1,19 @@
 #include "platform/registry.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
+
+#include "platform/regformat.h"
+#include "platform/registrytexts.h"
+#include "platform/regstorefile.h"
+
+// The store as read at OpenKey or written since.
+struct TRegistry::TOpenKey {
+  velstora::RegStore Store;
+};
 
 namespace {
-
-constexpr const char* NoKeyText = "キーが開かれていません";
-constexpr const char* NotFoundText = "'%s' のデータを取得できません";
-constexpr const char* WrongTypeText = "'%s' のデータ型が正しくありません";
-constexpr const char* NotSetText = "'%s' のデータを設定できません";
 
 std::string RootName(HKEY root) {
   switch (root) {
@@ -20,7 +26,20 @@ std::string RootName(HKEY root) {
   }
 }
 
+// store is null while no key is open.
+const velstora::RegStore::Value& Find(const velstora::RegStore* store, const std::string& path,
+                                      const std::string& name) {
+  using namespace velstora;
+  if (store == nullptr || path.empty()) throw ERegistryException(NoKeyOpenText);
+  const RegStore::Value* value = store->FindValue(path, name);
+  if (value == nullptr) throw ERegistryException(SubstituteArg(CannotReadValueText, name));
+  return *value;
+}
+
 }  // namespace
+
+TRegistry::TRegistry() = default;
+TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   using namespace velstora;
@@ -44,14 +63,15 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   const bool isRoot = path.find('\\') == std::string::npos;
   RegStore store = LoadRegStoreKey(path);
   if (isRoot || store.KeyExists(path)) {
-    FStore = std::move(store);
+    FOpen = std::make_unique<TOpenKey>(TOpenKey{std::move(store)});
     FCurrentPath = path;
     return true;
   }
   if (!canCreate) return false;
   try {
     std::string created;
-    FStore = RewriteRegStore([&](RegStore& now) { created = now.CreateKey(path); });
+    RegStore written = RewriteRegStore([&](RegStore& now) { created = now.CreateKey(path); });
+    FOpen = std::make_unique<TOpenKey>(TOpenKey{std::move(written)});
     FCurrentPath = created;
     return true;
   } catch (const Exception&) {
@@ -59,40 +79,42 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   }
 }
 
-const velstora::RegStore::Value& TRegistry::Find(const std::string& name) const {
-  if (FCurrentPath.empty()) throw ERegistryException(NoKeyText);
-  const velstora::RegStore::Value* value = FStore.FindValue(FCurrentPath, name);
-  if (value == nullptr) throw ERegistryException(velstora::SubstituteArg(NotFoundText, name));
-  return *value;
-}
-
 int32_t TRegistry::ReadInteger(const std::string& name) const {
-  const auto data = velstora::ParseDword(Find(name).Data);
-  if (!data) throw ERegistryException(velstora::SubstituteArg(WrongTypeText, name));
+  using namespace velstora;
+  const auto data = ParseDword(Find(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name).Data);
+  if (!data) throw ERegistryException(SubstituteArg(WrongValueTypeText, name));
   return static_cast<int32_t>(*data);
 }
 
 std::string TRegistry::ReadString(const std::string& name) const {
-  auto text = velstora::ParseString(Find(name).Data);
-  if (!text) throw ERegistryException(velstora::SubstituteArg(WrongTypeText, name));
+  using namespace velstora;
+  auto text = ParseString(Find(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name).Data);
+  if (!text) throw ERegistryException(SubstituteArg(WrongValueTypeText, name));
   return std::move(*text);
 }
 
-void TRegistry::Write(const std::vector<Data>& values) {
+namespace {
+
+using Data = std::pair<std::string, std::optional<std::string>>;  // name, data in the file
+
+// All the values in one rewrite: the store is read, parsed and written once.
+void Write(velstora::RegStore* store, const std::string& path, const std::vector<Data>& values) {
   using namespace velstora;
-  if (FCurrentPath.empty()) throw ERegistryException(NoKeyText);
+  if (store == nullptr || path.empty()) throw ERegistryException(NoKeyOpenText);
   if (values.empty()) return;
-  const std::string failed = SubstituteArg(NotSetText, values.front().first);
+  const std::string failed = SubstituteArg(CannotWriteValueText, values.front().first);
   for (const auto& [name, data] : values)
     if (!data || !StringData(name)) throw ERegistryException(failed);
   try {
-    FStore = RewriteRegStore([&](RegStore& now) {
-      for (const auto& [name, data] : values) now.SetValue(FCurrentPath, name, *data);
+    *store = RewriteRegStore([&](RegStore& now) {
+      for (const auto& [name, data] : values) now.SetValue(path, name, *data);
     });
   } catch (const Exception&) {
     throw ERegistryException(failed);
   }
 }
+
+}  // namespace
 
 void TRegistry::WriteInteger(const std::string& name, int32_t value) {
   WriteIntegers({{name, value}});
@@ -103,14 +125,14 @@ void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>
   data.reserve(values.size());
   for (const auto& [name, value] : values)
     data.emplace_back(name, velstora::DwordData(static_cast<std::uint32_t>(value)));
-  Write(data);
+  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, data);
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  Write({{name, velstora::StringData(value)}});
+  Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, {{name, velstora::StringData(value)}});
 }
 
 void TRegistry::CloseKey() {
   FCurrentPath.clear();
-  FStore = {};
+  FOpen.reset();
 }

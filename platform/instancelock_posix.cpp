@@ -51,6 +51,10 @@ bool UsableName(const std::string& name) {
 
 }  // namespace
 
+struct InstanceLock::THeld {
+  UniqueFd Fd;
+};
+
 LockFolders DefaultLockFolders() {
   LockFolders folders;
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR")) folders.RuntimeDir = dir;
@@ -77,7 +81,7 @@ InstanceLock::InstanceLock(const std::string& name, const LockFolders& folders) 
     result = flock(file.Get(), LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) {
-    FFd = std::move(file);
+    FHeld = std::make_unique<THeld>(THeld{std::move(file)});
     FState = Acquired;
   } else if (errno == EWOULDBLOCK) {
     FState = HeldByAnother;

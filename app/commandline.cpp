@@ -1,0 +1,93 @@
+#include "app/commandline.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+
+#include "app/messages.h"
+#include "widgets/appsetup.h"
+
+#ifndef VELSTORA_VERSION
+#error "VELSTORA_VERSION is set by the build"
+#endif
+
+namespace velstora::app {
+namespace {
+
+QString Q(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+void Print(std::FILE* stream, const QString& text) {
+  std::fputs(text.toUtf8().constData(), stream);
+  std::fflush(stream);
+}
+
+const QString Help = QStringLiteral("help");
+const QString Version = QStringLiteral("version");
+
+// Help and version, and one optional file. "-platform xcb" and Qt's other options are taken
+// by the QApplication before the second parse, so single-dash words are options of one name.
+// Our own help and version options: Qt's translation lacks the texts of its built-in ones.
+void Describe(QCommandLineParser& parser) {
+  parser.setApplicationDescription(Q(DescriptionText));
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.addOption(QCommandLineOption({QStringLiteral("h"), Help}, Q(HelpOptionText)));
+  parser.addOption(QCommandLineOption({QStringLiteral("v"), Version}, Q(VersionOptionText)));
+  parser.addPositionalArgument(QStringLiteral("FILE"), Q(FileArgumentText),
+                               QStringLiteral("[FILE]"));
+}
+
+}  // namespace
+
+std::optional<int> AnswerOnTerminal(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  {
+    // Other mistakes are for the second parse, once Qt has taken its own options.
+    QCommandLineParser probe;
+    Describe(probe);
+    probe.parse(arguments);
+    if (!probe.isSet(Help) && !probe.isSet(Version)) return std::nullopt;
+  }
+  // An application object without windows needs no display; it gives Qt's help texts in
+  // Japanese and the program's name.
+  QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationVersion(QStringLiteral(VELSTORA_VERSION));
+  InstallQtTranslation(core);
+  QCommandLineParser parser;
+  Describe(parser);
+  parser.parse(QCoreApplication::arguments());
+  if (parser.isSet(Help)) {
+    Print(stdout, parser.helpText());
+  } else {
+    Print(stdout, QCoreApplication::applicationName() + u' ' +
+                      QCoreApplication::applicationVersion() + u'\n');
+  }
+  return 0;
+}
+
+StartRequest ReadStartArguments(const QStringList& arguments) {
+  QCommandLineParser parser;
+  Describe(parser);
+  if (!parser.parse(arguments)) {
+    Print(stderr, parser.errorText() + u'\n' + Q(SeeHelpText) + u'\n');
+    return {ExitUsage, std::nullopt};
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    Print(stderr, Q(TooManyFilesText) + u'\n' + Q(SeeHelpText) + u'\n');
+    return {ExitUsage, std::nullopt};
+  }
+  if (files.isEmpty()) return {};
+  // An empty name stays empty: the read reports it as the dialog's read would.
+  const QString& file = files.first();
+  return {std::nullopt,
+          file.isEmpty() ? std::string() : QDir::current().filePath(file).toStdString()};
+}
+
+}  // namespace velstora::app

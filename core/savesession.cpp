@@ -1,0 +1,402 @@
+#include "core/savesession.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <span>
+
+#include "core/messages.h"
+#include "platform/exceptions.h"
+#include "platform/fileops.h"
+#include "platform/savelock.h"
+
+namespace velstora {
+namespace {
+
+Outcome Said(Cause why, const char* text, const std::string& value) {
+  return {why, SubstituteArg(text, value)};
+}
+
+// The same status, or both gone.
+bool SameStat(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->SameStatus(*b);
+}
+
+bool SameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// bytes begin with all of part.
+bool StartsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> part) {
+  return part.size() <= bytes.size() && std::equal(part.begin(), part.end(), bytes.begin());
+}
+
+// Adds line (when there is one) below text.
+void AddLine(std::string& text, const std::string& line) {
+  if (line.empty()) return;
+  if (!text.empty()) text += '\n';
+  text += line;
+}
+
+std::atomic<bool> g_skip_history{false};
+
+}  // namespace
+
+void SkipHistory(bool on) {
+  g_skip_history = on;
+}
+
+SaveSession::SaveSession(TZebFileDump& image, TZebBackUpFile& backup)
+    : FImage(image), FBackUp(backup) {}
+
+Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
+  if (rule == SizeRule::AnyOrNone && !LookAtName(name)) {
+    // Nothing has the name (not even a link): an empty image stands for it.
+    if (!FImage.Assign({})) return {Cause::CannotRead, FImage.ErrMsg};
+    FImage.FileName = name;
+    FOpen = true;
+    FName = name;
+    FSeenChange.reset();
+    RememberAsWritten(std::nullopt);
+    FAbsent = true;
+    return {};
+  }
+  const std::string previous = FImage.FileName;
+  // The file's status on both sides of the read: the same, and settled before it, so that no
+  // change can have come in between; else the file is read once more and must hash as the
+  // bytes we hold.
+  const auto before = StatFile(name);
+  FImage.FileName = name;
+  if (!FImage.Load()) {
+    FImage.FileName = previous;
+    return {Cause::CannotRead, FImage.ErrMsg};
+  }
+  const auto refuse = [&](Cause why, const char* text) {
+    // A refused file never takes the open save's place.
+    FImage.RestoreBeforeLoad();
+    FImage.FileName = previous;
+    return Said(why, text, name);
+  };
+  std::optional<FileIdentity> read = StatFile(name);
+  const auto bytes = FImage.Contents();
+  const bool whole = before && read && before->SameStatus(*read) &&
+                     read->Size == static_cast<std::int64_t>(bytes.size());
+  if (whole && !before->Settled) {
+    read->ContentHash = HashBytes(bytes.data(), bytes.size());
+    read->Settled = false;
+    if (IdentifyFile(name) != read) read.reset();
+  }
+  if (!whole || !read) return refuse(Cause::ChangedWhileReading, ChangedWhileReadingText);
+  if (rule == SizeRule::Save && FImage.GetSize() < MinimumSaveSize)
+    return refuse(Cause::TooShort, TooShortForSaveText);
+
+  FOpen = true;
+  FName = name;
+  FSeenChange.reset();
+  RememberAsWritten(read);
+  return {};
+}
+
+SaveSession::AttributeArray SaveSession::AttributeBytes() const {
+  AttributeArray attributes{};
+  const auto bytes = FImage.Contents();
+  std::size_t at = 0;
+  for (int32_t slot = 0; slot < SlotCount; ++slot) {
+    for (int32_t character = 0; character < CharacterCount; ++character) {
+      const auto base = static_cast<std::size_t>(*RecordBase(character, slot));
+      for (const SheetField& field : SheetFields) {
+        const std::size_t position = base + static_cast<std::size_t>(field.AttributeIndex);
+        attributes[at++] = position < bytes.size() ? bytes[position] : 0;
+      }
+    }
+  }
+  return attributes;
+}
+
+void SaveSession::RememberAsWritten(const std::optional<FileIdentity>& identity) {
+  FIdentity = identity;
+  FAbsent = false;
+  FWrittenAttributes = AttributeBytes();
+}
+
+// The file is still the one read or last written, or still nothing where nothing was read.
+bool SaveSession::StillAsRead() {
+  if (FIdentity) return StillTheFile(FName, *FIdentity);
+  return FAbsent && !LookAtName(FName);
+}
+
+bool SaveSession::HasUnwrittenEdits() const {
+  return FOpen && AttributeBytes() != FWrittenAttributes;
+}
+
+std::string SaveSession::BackUpName() {
+  return FBackUp.MakeBackUpName(FName);
+}
+
+std::string SaveSession::KeptCopy::Note() const {
+  std::string note;
+  if (BackUpWanted && !BackedUp && Generation != 0)
+    AddLine(note,
+            (BackUpName.empty() ? BackUpFailure : SubstituteArg(BackUpNotMadeText, BackUpName)) +
+                SubstituteArg(KeptInHistoryText, std::to_string(Generation)));
+  AddLine(note, HistoryFailure);
+  return note;
+}
+
+SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp) {
+  // Before the save is touched: every durable copy of the file as it is now is made here.
+  KeptCopy kept;
+  kept.BackUpWanted = backUp;
+  kept.BackUpName = FBackUp.MakeBackUpName(FName);
+  if (!NameExists(FName)) {
+    kept.Durable = true;  // no file: nothing of it can be lost
+    return kept;
+  }
+  // The history first: no later write of the save replaces what it keeps.
+  if (!g_skip_history) {
+    const KeepResult generation = SaveHistory(FName).KeepCurrent();
+    if (generation.Ok()) {
+      kept.Durable = true;
+      kept.Generation = generation.Number;
+      kept.CopyName = generation.Path;
+    } else {
+      kept.HistoryFailure = generation.Text;
+    }
+  }
+  if (backUp) {
+    // Exactly the file written: its name as it is, blanks and all, and a backup name derived
+    // afresh from it.
+    FBackUp.OrgFileName = FName;
+    FBackUp.BackUpFileName.clear();
+    kept.BackedUp = FBackUp.BackUp();
+    if (kept.BackedUp) {
+      kept.Durable = true;
+      kept.CopyName = kept.BackUpName;  // the copy the player knows, for the messages
+    } else {
+      kept.BackUpFailure = FBackUp.ErrMsg;
+    }
+  }
+  return kept;
+}
+
+Outcome SaveSession::Write(const WriteConsent& consent) {
+  if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
+  const auto lock = SaveLock::Take(FName, LockTimeout);
+  if (!lock) return Said(Cause::Busy, BusyText, FName);
+  KeptCopy kept;
+  Outcome written = WriteUnderLock(consent, kept);
+  if (written.Why != Cause::NoBackUp) AddLine(written.Text, kept.Note());
+  return written;
+}
+
+Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept) {
+  const bool unchanged = StillAsRead();
+  const auto now = unchanged ? FIdentity : IdentifyFile(FName);
+  if (!unchanged && !(consent.OverwriteChange && now == FSeenChange)) {
+    FSeenChange = now;
+    Outcome changed = Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+    changed.Question = SubstituteArg(ChangedSinceReadQuestion, FName);
+    changed.Lifts = Consent::OverwriteChange;
+    return changed;
+  }
+
+  kept = KeepFileAsItIs(!consent.WithoutBackUp);
+  if (!kept.Durable && !consent.WithoutBackUp) {
+    const std::string& named = kept.BackUpName.empty() ? FName : kept.BackUpName;
+    Outcome none = Said(Cause::NoBackUp, NoBackUpText, named);
+    none.Question = SubstituteArg(NoBackUpQuestion, named);
+    // The history could not keep it either: said in the question, and why in the text.
+    if (!kept.HistoryFailure.empty()) {
+      none.Text = kept.HistoryFailure + "\n" + none.Text;
+      none.Question = kept.HistoryFailure + "\n" + none.Question;
+    }
+    if (!kept.BackUpFailure.empty()) none.Text = kept.BackUpFailure + "\n" + none.Text;
+    none.Lifts = Consent::WithoutBackUp;
+    return none;
+  }
+  // The copies took a moment: a file replaced or rewritten meanwhile is not written over.
+  if (!SameStat(StatFile(FName), now))
+    return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+
+  FImage.KeptCopyName = kept.CopyName;
+  const bool saved = FImage.Save();
+  FImage.KeptCopyName.clear();
+  const auto bytes = FImage.Contents();
+  if (!saved) {
+    // A write whose arrival could not be confirmed may still have replaced the file: what is
+    // there now is ours, not another program's, and must not be taken for a change.
+    const auto there = IdentifyFile(FName);
+    if (there && there->ContentHash == HashBytes(bytes.data(), bytes.size())) {
+      FIdentity = there;
+      FAbsent = false;
+    }
+    return {Cause::WriteFailed, FImage.ErrMsg};
+  }
+  // The file as it was looked at before it was read back, which found the image in it: a later
+  // change shows in its status once that is settled, else in its hash.
+  std::optional<FileIdentity> written = FImage.WrittenIdentity;
+  if (written && !written->Settled) written->ContentHash = HashBytes(bytes.data(), bytes.size());
+  RememberAsWritten(written);
+  FSeenChange.reset();
+  return {Cause::Done, WrittenText};
+}
+
+Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
+  if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
+  const auto lock = SaveLock::Take(FName, LockTimeout);
+  if (!lock) return Said(Cause::Busy, BusyText, FName);
+  // Read before the file as it is goes into the history: that may prune the one asked for.
+  const ReadResult generation = SaveHistory(FName).Read(which);
+  if (!generation.Ok()) return {Cause::NoBackUpFile, generation.Text};
+  const std::vector<uint8_t> before = FImage.Bytes();
+  if (!FImage.Assign(generation.Bytes)) {
+    FImage.Assign(before);
+    return {Cause::CannotRead, FImage.ErrMsg};
+  }
+  KeptCopy kept;
+  Outcome restored = WriteUnderLock({}, kept);
+  if (restored.Ok()) {
+    restored.Text = SubstituteArg(RestoredGenerationText, FName) +
+                    SubstituteArg(GenerationNumberText, std::to_string(generation.Info.Number));
+    if (kept.Generation != 0)
+      AddLine(restored.Text, SubstituteArg(UndoRestoreText, std::to_string(kept.Generation)));
+  } else if (restored.Why != Cause::WriteFailed) {
+    FImage.Assign(before);  // nothing was written: the image is the file's again
+  }
+  if (restored.Why != Cause::NoBackUp) AddLine(restored.Text, kept.Note());
+  return restored;
+}
+
+Outcome SaveSession::Restore() {
+  if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
+  const std::string backup = BackUpName();
+  if (backup.empty()) return {Cause::NoBackUpFile, FBackUp.ErrMsg};
+  const std::string third = FName + ".swap";
+  const auto lock = SaveLock::Take(FName, LockTimeout);
+  if (!lock) return Said(Cause::Busy, BusyText, FName);
+
+  std::string note;
+  if (NameExists(third)) {
+    const auto ended = RecoverThirdName(backup, third, note);
+    if (ended) return *ended;
+  }
+  using Kind = NameStatus::Kind;
+  const auto file = LookAtName(FName);
+  if (!file) return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+  // The two names only change places: a link at either would be moved, not followed, and the
+  // save would then lead wherever the link does.
+  if (file->What == Kind::Link) return Said(Cause::Refused, LinkRefusedText, FName);
+  const auto copy = LookAtName(backup);
+  if (!copy) return Said(Cause::NoBackUpFile, NoBackUpFileText, backup);
+  if (copy->What == Kind::Link) return Said(Cause::Refused, LinkRefusedText, backup);
+  if (copy->What != Kind::File) return Said(Cause::Refused, NotAFileText, backup);
+  if (file->SameNode(*copy)) return Said(Cause::BackUpIsTheFile, SameAsBackUpText, FName);
+
+  // The backup must be a save, read as the file was, so that it can be told unchanged.
+  TZebFileDump backupImage;
+  TZebBackUpFile unused;
+  SaveSession backupSession(backupImage, unused);
+  const Outcome readable = backupSession.Open(backup);
+  if (!readable.Ok()) return readable;
+  if (!FIdentity || !StillTheFile(FName, *FIdentity))
+    return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
+  if (!backupSession.FIdentity || !StillTheFile(backup, *backupSession.FIdentity))
+    return Said(Cause::ChangedSinceRead, ChangedSinceReadText, backup);
+  // Each takes the other's place, modes and all: a read-only one is refused before anything
+  // moves, as a write over it would be.
+  for (const auto& [name, status] : {std::pair{FName, *file}, std::pair{backup, *copy}})
+    if (!status.Writable) return Said(Cause::Refused, ReadOnlyText, name);
+
+  // Nothing is lost by the swap itself; the history keeps the file as it is all the same, so
+  // that every content the save held can be found there.
+  const KeptCopy kept = KeepFileAsItIs(false);
+  const auto noted = [&kept](Outcome outcome) {
+    AddLine(outcome.Text, kept.Note());
+    return outcome;
+  };
+  Outcome done = Said(Cause::Done, RestoredText, FName);
+  const ExchangeResult exchanged = ExchangeFiles(FName, backup);
+  switch (exchanged) {
+    case ExchangeResult::Exchanged:
+    case ExchangeResult::Unconfirmed: {
+      // Another program may have put something else at a name between our look and the
+      // exchange: then the exchange is undone, which leaves everything as it was.
+      const auto now_file = LookAtName(FName), now_copy = LookAtName(backup);
+      const bool as_expected = now_file && now_copy &&
+                               now_file->SameNode(*backupSession.FIdentity) &&
+                               now_copy->SameNode(*FIdentity);
+      if (!as_expected) {
+        ExchangeFiles(FName, backup);
+        return noted(Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName));
+      }
+      if (exchanged == ExchangeResult::Unconfirmed)
+        done = Said(Cause::WriteFailed, ExchangeUnconfirmedText, FName);
+      break;
+    }
+    case ExchangeResult::Unsupported:
+      done = ExchangeWithThirdName(backup, third, file->Permissions);
+      break;
+    case ExchangeResult::Failed:
+      return noted(Said(Cause::WriteFailed, ExchangeFailedText, FName));
+  }
+  // The image is now what the backup holds, not the file.
+  FOpen = false;
+  if (!note.empty()) done.Text = note + "\n" + done.Text;
+  return noted(std::move(done));
+}
+
+std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
+                                                     const std::string& third, std::string& note) {
+  const auto left_status = LookAtName(third);
+  if (!left_status) return std::nullopt;
+  if (left_status->What == NameStatus::Kind::Link)
+    return Said(Cause::Refused, LinkRefusedText, third);
+  if (left_status->What != NameStatus::Kind::File) return Said(Cause::Refused, NotAFileText, third);
+  if (!NameExists(backup)) {
+    // The backup already took the file's place, and the file's old content waits under the
+    // third name, whole and on disk: it becomes the backup, as the killed restore would have done.
+    if (!RenameFile(third, backup)) return Said(Cause::WriteFailed, SwapKeptText, third);
+    FOpen = false;
+    return Said(Cause::Done, SwapFinishedText, third);
+  }
+  // Both names still stand: the third is a copy of one of them (whole, or cut short while it was
+  // written), or something we cannot tell, which is left for the player to look at.
+  TZebFileDump left;
+  left.FileName = third;
+  TZebFileDump backupImage;
+  backupImage.FileName = backup;
+  const bool known =
+      left.Load() && (StartsWith(FImage.Contents(), left.Contents()) ||
+                      (backupImage.Load() && SameBytes(backupImage.Contents(), left.Contents())));
+  if (!known) return Said(Cause::Refused, SwapUnknownText, third);
+  if (!DeleteFile(third)) return Said(Cause::WriteFailed, SwapNotRemovedText, third);
+  note = SubstituteArg(SwapRemovedText, third);
+  return std::nullopt;
+}
+
+Outcome SaveSession::ExchangeWithThirdName(const std::string& backup, const std::string& third,
+                                           unsigned permissions) {
+  // No exchange on this file system: the file's content goes first, durably, under a third name
+  // made afresh (never a link followed, never an older file reused); then two renames, each
+  // atomic. At every moment each content is whole under some name, and the next restore can
+  // tell from the names which step was reached.
+  const auto bytes = FImage.Contents();
+  try {
+    CreateNewFile(third, bytes.data(), bytes.size(), permissions);
+  } catch (const Exception& e) {
+    return {Cause::WriteFailed, e.what()};
+  }
+  if (!RenameFile(backup, FName) && NameExists(backup)) {
+    DeleteFile(third);  // nothing changed but the copy
+    return Said(Cause::WriteFailed, ExchangeFailedText, FName);
+  }
+  if (!RenameFile(third, backup) && NameExists(third)) {
+    Outcome failed = Said(Cause::WriteFailed, ExchangeFailedText, FName);
+    failed.Text += "\n" + SubstituteArg(SwapKeptText, third);
+    return failed;
+  }
+  return Said(Cause::Done, RestoredText, FName);
+}
+
+}  // namespace velstora

@@ -1,0 +1,721 @@
+#include "platform/fileops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/exceptions.h"
+#include "platform/fd.h"
+#include "platform/fileidentity.h"
+#include "platform/filetexts.h"
+
+namespace velstora {
+namespace {
+
+constexpr std::string_view TempTag = ".velstora-";
+constexpr std::size_t Chunk = std::size_t{1} << 20;
+// Longest file name a folder takes; room for the tag, the process, a counter and a tick.
+constexpr std::size_t NameMax = NAME_MAX;
+constexpr std::size_t TempSuffixMax = 42;
+
+std::atomic<bool> g_named_only{false};
+std::atomic<bool> g_read_back{true};
+std::atomic<bool> g_no_exchange{false};
+
+// The result of close counts: some file systems report a failed write only here. The descriptor
+// is gone either way, EINTR included.
+bool Close(UniqueFd& fd) {
+  if (!fd.Valid()) return true;
+  return ::close(fd.Release()) == 0 || errno == EINTR;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, std::min<std::size_t>(size, std::size_t{1} << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // a short write is followed by the error; 0 would loop forever
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Up to size bytes from offset on; fewer only at the end of the file. -1 on an error.
+ssize_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// An interrupted sync has not failed: it is asked again, as an interrupted write is.
+bool Sync(int fd) {
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool SyncFileSystem(int fd) {
+  int rc;
+  do rc = ::syncfs(fd);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+// The folder a name lies in, opened once, and the name's last component: every step on the
+// name and its temporary file goes through the folder's descriptor, so that a path as long as the
+// system takes still leaves room for the temporary name beside it. A folder we may write but not
+// read (mode 0300) is opened as a path alone: it cannot be listed, synced or asked for its flags.
+struct Place {
+  UniqueFd Dir;
+  bool Readable = false;
+  std::string Folder;
+  std::string Base;
+};
+
+bool OpenPlace(Place& place, const std::string& folder, const std::string& base) {
+  place.Folder = folder;
+  place.Base = base;
+  place.Dir.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  place.Readable = place.Dir.Valid();
+  if (!place.Readable) place.Dir.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return place.Dir.Valid();
+}
+
+// Makes a name created or replaced in the place's folder durable. Some file systems cannot sync
+// folders (EINVAL), and a folder opened as a path alone cannot be synced: then the whole file
+// system that holds on_same_fs is synced. True only when one of them succeeded.
+bool SyncFolder(const Place& place, int on_same_fs) {
+  if (place.Readable) {
+    if (Sync(place.Dir.Get())) return true;
+    if (errno != EINVAL) return false;
+  }
+  return SyncFileSystem(on_same_fs);
+}
+
+bool SyncFolder(const std::string& folder, int on_same_fs) {
+  Place place;
+  OpenPlace(place, folder, {});
+  return SyncFolder(place, on_same_fs);
+}
+
+// A folder whose names can be added but never taken away again (append-only or immutable): a
+// temporary name given there could never be removed, so nothing is named there at all.
+bool KeepsEveryName(const Place& place) {
+  if (!place.Readable) return false;
+  int flags = 0;
+  if (::ioctl(place.Dir.Get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+  return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+bool HasWriteBit(mode_t mode) {
+  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool UsableBase(const std::string& base) {
+  return !base.empty() && base != "." && base != "..";
+}
+
+// The file that name finally stands for: symbolic links are followed one by one (a relative
+// target is relative to its link's folder), so that the file, not the link, is replaced and the
+// link stays a link. The last target need not exist. Empty on a loop or an unreadable link.
+std::string RealTarget(std::string name) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(name.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+    std::string link(buffer, static_cast<std::size_t>(n));
+    if (link.front() != '/') link.insert(0, FolderOf(name).append("/"));
+    name = std::move(link);
+  }
+  return {};
+}
+
+// Cut so that the whole temporary name fits in a folder entry, the same way for every write.
+std::string TempPrefix(const std::string& base) {
+  return "." + base.substr(0, NameMax - TempSuffixMax) + std::string(TempTag);
+}
+
+// A write killed between naming its temporary file and the rename leaves that file behind; the
+// next write beside it takes it away. Only files of a process that is gone are touched.
+void RemoveStaleTemps(const Place& place) {
+  if (!place.Readable) return;
+  // Listed through the folder's own descriptor: its position plays no part in the *at calls.
+  if (::lseek(place.Dir.Get(), 0, SEEK_SET) != 0) return;
+  const std::string prefix = TempPrefix(place.Base);
+  alignas(8) char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::getdents64(place.Dir.Get(), buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view entry_name = entry->d_name;
+      if (!entry_name.starts_with(prefix)) continue;
+      const std::string rest(entry_name.substr(prefix.size()));
+      char* end = nullptr;
+      const long pid = std::strtol(rest.c_str(), &end, 10);
+      if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+      ::unlinkat(place.Dir.Get(), entry->d_name, 0);
+    }
+  }
+}
+
+std::string TempName(const std::string& base) {
+  static std::atomic<unsigned> counter{0};
+  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::string name = TempPrefix(base);
+  name.append(std::to_string(::getpid())).append("-");
+  name.append(std::to_string(counter++)).append("-").append(std::to_string(tick & 0xffffff));
+  return name.append(".tmp");
+}
+
+// The file that will take a target's place, in the target's folder. Unnamed (O_TMPFILE) where the
+// file system has one, so that a process killed while writing cannot leave it behind; it gets a
+// name only when complete, for the moment until the rename. Else named from the start. A named
+// file that did not take the target's place goes when this does.
+struct Temp {
+  UniqueFd Fd;
+  int Dir = -1;
+  std::string Name;  // in Dir; empty while unnamed, and once it is the target
+
+  Temp() = default;
+  Temp(const Temp&) = delete;
+  Temp& operator=(const Temp&) = delete;
+  ~Temp() {
+    Fd.Reset();
+    if (!Name.empty()) ::unlinkat(Dir, Name.c_str(), 0);
+  }
+};
+
+// Which kinds to try, in order: the unnamed file first, unless tests force the fallback.
+std::vector<bool> TempKinds() {
+  if (g_named_only) return {false};
+  return {true, false};
+}
+
+bool OpenTemp(Temp& temp, const Place& place, bool unnamed) {
+  temp.Dir = place.Dir.Get();
+  if (unnamed) {
+    temp.Fd.Reset(::openat(place.Dir.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    return temp.Fd.Valid();
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempName(place.Base);
+    temp.Fd.Reset(::openat(place.Dir.Get(), name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (temp.Fd.Valid()) {
+      temp.Name = std::move(name);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return false;
+}
+
+enum class Published {
+  Done,         // in place and durable
+  NoName,       // an unnamed file that could not be named (no /proc): nothing changed
+  Failed,       // the rename failed: nothing changed
+  Unconfirmed,  // in place, but the folder's sync (or the close) failed
+};
+
+// Puts the complete, synced temporary file in the place of its name and makes that durable.
+Published Publish(Temp& temp, const Place& place) {
+  if (temp.Name.empty()) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(temp.Fd.Get());
+    for (int attempt = 0; attempt < 100 && temp.Name.empty(); ++attempt) {
+      std::string name = TempName(place.Base);
+      if (::linkat(AT_FDCWD, proc.c_str(), place.Dir.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        temp.Name = std::move(name);
+      else if (errno != EEXIST)
+        return Published::NoName;
+    }
+    if (temp.Name.empty()) return Published::NoName;
+  }
+  if (::renameat(place.Dir.Get(), temp.Name.c_str(), place.Dir.Get(), place.Base.c_str()) != 0)
+    return Published::Failed;
+  temp.Name.clear();  // it is the target now
+  // The descriptor stays open until here: a write-only folder is synced through it.
+  const bool synced = SyncFolder(place, temp.Fd.Get());
+  const bool closed = Close(temp.Fd);
+  return synced && closed ? Published::Done : Published::Unconfirmed;
+}
+
+// The names of fd's extended attributes; false when they cannot be listed. A file system without
+// extended attributes has none.
+bool ListAttributes(int fd, std::vector<std::string>& names) {
+  names.clear();
+  std::vector<char> buffer;
+  for (;;) {
+    ssize_t n = ::flistxattr(fd, nullptr, 0);
+    if (n < 0) return errno == ENOTSUP;
+    if (n == 0) return true;
+    buffer.resize(static_cast<std::size_t>(n));
+    n = ::flistxattr(fd, buffer.data(), buffer.size());
+    if (n >= 0) {
+      buffer.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+  }
+  for (std::size_t at = 0; at < buffer.size();) {
+    const std::string name(buffer.data() + at);
+    at += name.size() + 1;
+    if (!name.empty()) names.push_back(name);
+  }
+  return true;
+}
+
+bool GetAttribute(int fd, const std::string& name, std::vector<char>& value) {
+  for (;;) {
+    ssize_t n = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (n < 0) return false;
+    value.resize(static_cast<std::size_t>(n));
+    n = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (n >= 0) {
+      value.resize(static_cast<std::size_t>(n));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives the fresh file `to` what the old file `from` has besides its bytes: owner and group,
+// the mode bits of mode, and exactly its extended attributes (POSIX ACLs are among them; one that
+// the folder's default ACL put on the fresh file goes). True only when all of it arrived.
+bool CarryOver(int from, const struct stat& old, mode_t mode, int to) {
+  bool all = true;
+  // Only root may give a file away; a plain user may still set a group he is in.
+  struct stat fresh {};
+  if (::fstat(to, &fresh) != 0) return false;
+  if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
+      ::fchown(to, old.st_uid, old.st_gid) != 0 &&
+      ::fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0)
+    all = false;
+
+  std::vector<std::string> wanted, present;
+  if (!ListAttributes(from, wanted) || !ListAttributes(to, present)) return false;
+  for (const auto& name : present)
+    if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+        ::fremovexattr(to, name.c_str()) != 0)
+      all = false;
+  std::vector<char> value;
+  for (const auto& name : wanted) {
+    if (!GetAttribute(from, name, value)) {
+      if (errno != ENODATA) all = false;  // ENODATA: removed meanwhile
+      continue;
+    }
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) all = false;
+  }
+  // Last: a change of owner clears the set-id bits, and an ACL rewrites the group bits.
+  if (::fchmod(to, mode) != 0) all = false;
+
+  struct stat now {};
+  return all && ::fstat(to, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+         (now.st_mode & 07777) == mode;
+}
+
+// One block per thread for comparing and copying: a read back before every reported success
+// should not allocate and fault in a fresh megabyte each time.
+char* ScratchBlock() {
+  thread_local const std::unique_ptr<char[]> block(new char[Chunk]);
+  return block.get();
+}
+
+// True when the two descriptors hold the same bytes.
+bool SameContent(int a, int b) {
+  struct stat sa {
+  }, sb{};
+  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+  constexpr std::size_t Half = Chunk / 2;
+  char* left = ScratchBlock();
+  char* right = left + Half;
+  for (off_t at = 0;; at += static_cast<off_t>(Half)) {
+    const ssize_t n = ReadAt(a, left, Half, at);
+    const ssize_t m = ReadAt(b, right, Half, at);
+    if (n < 0 || n != m || std::memcmp(left, right, static_cast<std::size_t>(n)) != 0) return false;
+    if (n == 0) return true;
+  }
+}
+
+// True when fd holds exactly size bytes of data.
+bool Holds(int fd, const void* data, std::size_t size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != size) return false;
+  const auto* expected = static_cast<const char*>(data);
+  char* buffer = ScratchBlock();
+  for (std::size_t at = 0;;) {
+    // One byte more than is left: a file that grew meanwhile shows.
+    const ssize_t n = ReadAt(fd, buffer, std::min(Chunk, size - at + 1), static_cast<off_t>(at));
+    if (n < 0 || static_cast<std::size_t>(n) > size - at) return false;
+    if (n == 0) return at == size;
+    if (std::memcmp(buffer, expected + at, static_cast<std::size_t>(n)) != 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+// True when backup names a whole copy of what file holds (or held, through a descriptor kept
+// open on the old inode) and that copy is another file. With durable, it is on disk too.
+bool BackUpHolds(const std::string& backup, int file, bool durable = true) {
+  if (backup.empty() || file < 0) return false;
+  const UniqueFd copy(
+      ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat of_copy {
+  }, of_file{};
+  if (!copy.Valid() || ::fstat(copy.Get(), &of_copy) != 0 || !S_ISREG(of_copy.st_mode) ||
+      ::fstat(file, &of_file) != 0 || SameFile(of_copy, of_file))
+    return false;
+  if (!SameContent(copy.Get(), file)) return false;
+  return !durable || (Sync(copy.Get()) && SyncFolder(FolderOf(backup), copy.Get()));
+}
+
+std::string CreateErrorText(const std::string& name) {
+  return SubstituteArg(CreateError, name);
+}
+
+// The file on disk may not hold what was written: say so, and where the old content is. Only a
+// backup known to hold the file as it was just before this write is named.
+std::string NotWrittenText(const std::string& name, const std::string& holding_backup) {
+  std::string text = SubstituteArg(NotWritten, name);
+  if (!holding_backup.empty()) text += SubstituteArg(OldInBackUp, holding_backup);
+  return text;
+}
+
+// The new content's modification time, read from the clock itself rather than from its tick,
+// which is all the kernel stamps changes with: no later change of the content can then give the
+// file this very time again, however soon it comes. nullopt when it could not be set.
+std::optional<struct timespec> StampContent(int fd) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+  if (::clock_gettime(CLOCK_REALTIME, &times[1]) != 0) return std::nullopt;
+  // Never whole seconds, which a file system that keeps no more would keep as well.
+  if (times[1].tv_nsec == 0) times[1].tv_nsec = 1;
+  if (::futimens(fd, times) != 0) return std::nullopt;
+  return times[1];
+}
+
+// The status of what was written tells any later change of its content when the file kept the
+// stamp to the nanosecond.
+void MarkStamped(std::optional<FileIdentity>* written,
+                 const std::optional<struct timespec>& stamp) {
+  if (written == nullptr || !*written || !stamp) return;
+  if ((*written)->ModifiedSeconds == stamp->tv_sec &&
+      (*written)->ModifiedNanoseconds == stamp->tv_nsec)
+    (*written)->Settled = true;
+}
+
+// A file's status tells a later change only once the clock has moved on from the file's change
+// time. For a file large enough that reading it whole is slow, waiting for that tick (a few
+// milliseconds) before it is read back costs less than the full read that a later check would
+// need otherwise: a change before the read back shows in it, a change after in the status.
+constexpr std::size_t SettleSize = std::size_t{4} << 20;
+
+void SettleBeforeReadBack(std::optional<FileIdentity>* written, std::size_t size) {
+  if (written == nullptr || !*written || (*written)->Settled || size < SettleSize || !g_read_back)
+    return;
+  const FileIdentity& id = **written;
+  if (id.ChangedNanoseconds == 0) return;  // maybe whole seconds: too long to wait for
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (id.ChangedSeconds < now.tv_sec ||
+        (id.ChangedSeconds == now.tv_sec && id.ChangedNanoseconds < now.tv_nsec)) {
+      (*written)->Settled = true;
+      return;
+    }
+    const struct timespec pause = {0, 500000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// What was written is read back through a descriptor of its own before success is reported;
+// written, when asked for, is what the file is before it is read back. old: the file as it was
+// (its old inode), to tell whether backup still holds it; -1 for none.
+void CheckWritten(const std::string& name, const Place& place, const void* data, std::size_t size,
+                  const std::string& backup, int old, std::optional<FileIdentity>* written,
+                  const std::optional<struct timespec>& stamp) {
+  const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
+  MarkStamped(written, stamp);
+  SettleBeforeReadBack(written, size);
+  if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
+  if (written != nullptr) written->reset();
+  throw EWriteError(NotWrittenText(name, BackUpHolds(backup, old, false) ? backup : ""));
+}
+
+// The fresh inode cannot stand for the old file (another user's file, written through its group
+// or an ACL: we may not give a file to him), or none can be made in its folder (one we may not
+// write), so the bytes go into the file itself. That is not atomic: it is done only once a whole
+// copy of the current content is on disk as the backup.
+void WriteInPlace(const std::string& name, const Place& place, const struct stat& old,
+                  const void* data, std::size_t size, const std::string& backup,
+                  std::optional<FileIdentity>* written) {
+  const UniqueFd file(::openat(place.Dir.Get(), place.Base.c_str(),
+                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !SameFile(st, old) ||
+      !BackUpHolds(backup, file.Get()))
+    throw EFCreateError(CreateErrorText(name));
+  bool done = ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAll(file.Get(), data, size);
+  while (done && ::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) done = errno == EINTR;
+  const auto stamp = done ? StampContent(file.Get()) : std::nullopt;
+  if (!done || !Sync(file.Get())) throw EWriteError(NotWrittenText(name, backup));
+  const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
+  MarkStamped(written, stamp);
+  SettleBeforeReadBack(written, size);
+  if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
+  if (written != nullptr) written->reset();
+  throw EWriteError(NotWrittenText(name, backup));
+}
+
+// Opens the file about to be replaced, for what it carries besides its bytes; a file we may
+// write but not read still has its attributes read through a write-only descriptor.
+UniqueFd OpenForAttributes(const Place& place) {
+  constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(::openat(place.Dir.Get(), place.Base.c_str(), O_RDONLY | Flags));
+  if (!fd.Valid() && errno == EACCES)
+    fd.Reset(::openat(place.Dir.Get(), place.Base.c_str(), O_WRONLY | Flags));
+  return fd;
+}
+
+// Copies all of in, from its start, to out.
+bool CopyContent(int in, int out) {
+  char* buffer = ScratchBlock();
+  for (off_t at = 0;;) {
+    const ssize_t n = ReadAt(in, buffer, Chunk, at);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) return false;
+    at += n;
+  }
+}
+
+}  // namespace
+
+void ForceNamedTemporaryFiles(bool on) {
+  g_named_only = on;
+}
+
+void SkipReadBack(bool on) {
+  g_read_back = !on;
+}
+
+bool NamedTemporaryFilesForced() {
+  return g_named_only;
+}
+
+void ForceNoExchange(bool on) {
+  g_no_exchange = on;
+}
+
+bool CopyFile(const std::string& source, const std::string& target) {
+  const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat src {};
+  if (!in.Valid() || ::fstat(in.Get(), &src) != 0 || !S_ISREG(src.st_mode)) return false;
+
+  const std::string base = BaseOf(target);
+  Place place;
+  if (target.empty() || !UsableBase(base) || !OpenPlace(place, FolderOf(target), base))
+    return false;
+  const int dir = place.Dir.Get();
+  struct stat dst {};
+  if (::fstatat(dir, base.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(dst.st_mode)) {
+      // The link is replaced, never followed; but one that leads to the source is that file.
+      struct stat through {};
+      if (::fstatat(dir, base.c_str(), &through, 0) == 0 && SameFile(through, src)) return false;
+    } else {
+      // Same file under another name (a hard link, "./x"): the copy would be no backup.
+      if (SameFile(dst, src)) return false;
+      // A file without any write bit is read-only even for root.
+      if (!S_ISREG(dst.st_mode) || !HasWriteBit(dst.st_mode) ||
+          ::faccessat(dir, base.c_str(), W_OK, 0) != 0)
+        return false;
+    }
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  if (KeepsEveryName(place)) return false;
+
+  RemoveStaleTemps(place);
+  for (const bool unnamed : TempKinds()) {
+    Temp temp;
+    if (!OpenTemp(temp, place, unnamed)) continue;
+    // As far as we may: a copy of another user's file may well be ours.
+    CarryOver(in.Get(), src, src.st_mode & 0777, temp.Fd.Get());
+    if (!CopyContent(in.Get(), temp.Fd.Get()) || !Sync(temp.Fd.Get())) return false;
+    const Published published = Publish(temp, place);
+    if (published != Published::NoName) return published == Published::Done;
+  }
+  return false;
+}
+
+std::optional<NameStatus> LookAtName(const std::string& name) {
+  struct stat st {};
+  if (name.empty() || ::lstat(name.c_str(), &st) != 0) return std::nullopt;
+  NameStatus status;
+  status.What = S_ISREG(st.st_mode)   ? NameStatus::Kind::File
+                : S_ISLNK(st.st_mode) ? NameStatus::Kind::Link
+                                      : NameStatus::Kind::Other;
+  status.Device = st.st_dev;
+  status.Inode = st.st_ino;
+  status.Permissions = st.st_mode & 07777;
+  status.Writable = HasWriteBit(st.st_mode) && ::access(name.c_str(), W_OK) == 0;
+  return status;
+}
+
+bool DeleteFile(const std::string& name) {
+  return ::unlink(name.c_str()) == 0;
+}
+
+void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
+                       const std::string& backup, std::optional<FileIdentity>* written) {
+  const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
+  if (name.empty()) throw cannot_create();
+
+  const std::string target = RealTarget(name);
+  if (target.empty()) throw cannot_create();
+  const std::string base = BaseOf(target);
+  Place place;
+  if (!UsableBase(base) || !OpenPlace(place, FolderOf(target), base)) throw cannot_create();
+
+  struct stat st {};
+  const bool exists = ::fstatat(place.Dir.Get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  UniqueFd old;
+  if (exists) {
+    // Renaming over a folder, a device or a FIFO would replace the node itself; a link that
+    // took the file's place since it was followed is not followed again.
+    if (!S_ISREG(st.st_mode)) throw cannot_create();
+    // Mode bits as well as access(): root passes access() on a file that has no write bit.
+    if (!HasWriteBit(st.st_mode) || ::faccessat(place.Dir.Get(), base.c_str(), W_OK, 0) != 0)
+      throw cannot_create();
+    old = OpenForAttributes(place);
+    struct stat now {};
+    if (!old.Valid() || ::fstat(old.Get(), &now) != 0 || !SameFile(now, st)) throw cannot_create();
+  } else if (errno != ENOENT) {
+    throw cannot_create();
+  }
+  // Where a temporary name could never be taken away again, none is given.
+  if (KeepsEveryName(place)) throw cannot_create();
+
+  RemoveStaleTemps(place);
+  bool in_place = false;
+  // A folder that takes no new file from us (we may write the file but not the folder): no
+  // temporary file can stand beside the file.
+  bool folder_refuses = false;
+  for (const bool unnamed : TempKinds()) {
+    Temp temp;
+    if (!OpenTemp(temp, place, unnamed)) {
+      folder_refuses = errno == EACCES;
+      continue;
+    }
+    if (exists && !CarryOver(old.Get(), st, st.st_mode & 07777, temp.Fd.Get())) {
+      in_place = true;
+      break;
+    }
+    if (!WriteAll(temp.Fd.Get(), data, size)) throw EWriteError(WriteError);
+    const auto stamp = StampContent(temp.Fd.Get());
+    if (!Sync(temp.Fd.Get())) throw EWriteError(WriteError);
+    switch (Publish(temp, place)) {
+      case Published::NoName:
+        continue;  // written once more, under a name
+      case Published::Failed:
+        throw cannot_create();
+      case Published::Unconfirmed:
+        throw EWriteError(SubstituteArg(UnconfirmedText, name));
+      case Published::Done:
+        CheckWritten(name, place, data, size, backup, old.Get(), written, stamp);
+        return;
+    }
+  }
+  if (!in_place && !(exists && folder_refuses)) throw cannot_create();
+  WriteInPlace(name, place, st, data, size, backup, written);
+}
+
+ExchangeResult ExchangeFiles(const std::string& first, const std::string& second) {
+  if (g_no_exchange) return ExchangeResult::Unsupported;
+  if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0) {
+    // The file system (or the kernel) has no exchange; EXDEV: not one file system.
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EXDEV)
+      return ExchangeResult::Unsupported;
+    return ExchangeResult::Failed;
+  }
+  const UniqueFd file(::open(first.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int on_same_fs = file.Valid() ? file.Get() : -1;
+  const bool synced =
+      SyncFolder(FolderOf(first), on_same_fs) &&
+      (FolderOf(first) == FolderOf(second) || SyncFolder(FolderOf(second), on_same_fs));
+  return synced ? ExchangeResult::Exchanged : ExchangeResult::Unconfirmed;
+}
+
+void CreateNewFile(const std::string& name, const void* data, std::size_t size, mode_t mode) {
+  UniqueFd file(::open(
+      name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode & 0777));
+  if (!file.Valid()) throw EFCreateError(CreateErrorText(name));
+  // Exactly the mode asked for, whatever the umask took away.
+  const bool written = ::fchmod(file.Get(), mode & 0777) == 0 && WriteAll(file.Get(), data, size) &&
+                       Sync(file.Get()) && SyncFolder(FolderOf(name), file.Get()) && Close(file);
+  if (!written) {
+    file.Reset();
+    ::unlink(name.c_str());  // ours: O_EXCL made it
+    throw EWriteError(WriteError);
+  }
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  const UniqueFd file(::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return file.Valid() && SyncFolder(FolderOf(to), file.Get()) &&
+         (FolderOf(from) == FolderOf(to) || SyncFolder(FolderOf(from), file.Get()));
+}
+
+}  // namespace velstora

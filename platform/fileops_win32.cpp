@@ -1,0 +1,502 @@
+#include "platform/fileops.h"
+
+#include <windows.h>
+// Ours are velstora::CopyFile and velstora::DeleteFile; the system's are called by their wide
+// names.
+#undef CopyFile
+#undef DeleteFile
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/exceptions.h"
+#include "platform/fileidentity_win32.h"
+#include "platform/filetexts.h"
+#include "platform/handle_win32.h"
+#include "platform/path_win32.h"
+#include "platform/utf16_win32.h"
+
+namespace velstora {
+namespace {
+
+constexpr std::wstring_view TempTag = L".velstora-";
+constexpr DWORD Chunk = DWORD{1} << 20;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::atomic<bool> g_read_back{true};
+std::atomic<bool> g_named_only{false};
+
+bool UsableBase(const std::wstring& base) {
+  return !base.empty() && base != L"." && base != L"..";
+}
+
+bool WriteAll(HANDLE file, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD written = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+    if (!::WriteFile(file, p, want, &written, nullptr) || written == 0) return false;
+    p += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Up to size bytes from where the last read ended; fewer only at the end. -1 on an error.
+std::int64_t ReadSome(HANDLE file, char* buffer, DWORD size) {
+  DWORD done = 0;
+  while (done < size) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer + done, size - done, &got, nullptr)) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+struct Identity {
+  DWORD Volume = 0, High = 0, Low = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+UniqueHandle OpenAttributes(const std::wstring& name, bool follow) {
+  return UniqueHandle(OpenForAttributes(name, follow));
+}
+
+bool IsDiskFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The file a link at name finally leads to, so that the file is replaced and the link stays a
+// link; the name itself when it is no link. Empty when the link leads nowhere.
+std::wstring RealTarget(const std::wstring& name, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return name;
+  const UniqueHandle file = OpenAttributes(name, true);
+  if (!file.Valid()) return {};
+  return FinalPath(file.Get()).value_or(std::wstring());
+}
+
+bool ProcessGone(DWORD pid) {
+  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!process.Valid()) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+}
+
+// Cut so that the whole temporary name fits in a folder entry (255 UTF-16 units), and its path
+// in MAX_PATH where the target's does, the same way for every write; room is left for the dot,
+// the tag, the process, a counter and a tick.
+constexpr std::size_t NameMax = 255;
+constexpr std::size_t TempSuffixMax = 42;
+
+std::wstring TempPrefix(const std::wstring& folder, const std::wstring& base) {
+  std::size_t keep = NameMax - TempSuffixMax;
+  const std::size_t path_room = MAX_PATH - 1 - TempSuffixMax;
+  if (folder.size() + base.size() < MAX_PATH)
+    keep = std::min(keep, folder.size() < path_room ? path_room - folder.size() : 0);
+  return L"." + base.substr(0, keep) + std::wstring(TempTag);
+}
+
+// A write killed between creating its temporary file and the replace leaves that file behind;
+// the next write beside it takes it away. Only files of a process that is gone are touched.
+void RemoveStaleTemps(const std::wstring& folder, const std::wstring& base) {
+  const std::wstring prefix = TempPrefix(folder, base);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW((folder + prefix + L"*").c_str(), FindExInfoBasic,
+                                           &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring entry = found.cFileName;
+    if (!entry.starts_with(prefix)) continue;
+    const wchar_t* rest = entry.c_str() + prefix.size();
+    wchar_t* end = nullptr;
+    const unsigned long pid = std::wcstoul(rest, &end, 10);
+    if (pid == 0 || end == rest || *end != L'-') continue;
+    if (ProcessGone(static_cast<DWORD>(pid))) ::DeleteFileW((folder + entry).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+std::wstring TempName(const std::wstring& folder, const std::wstring& base) {
+  static std::atomic<unsigned> counter{0};
+  std::wstring name = folder + TempPrefix(folder, base);
+  name += std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L"-" +
+          std::to_wstring(::GetTickCount64() & 0xffffff);
+  return name + L".tmp";
+}
+
+// The file that will take a target's place, in the target's folder, written through its own
+// handle and closed before the replace. It goes when this does, unless it took the target's
+// place.
+struct Temp {
+  UniqueHandle File;
+  std::wstring Path;  // empty once it is the target
+
+  Temp() = default;
+  Temp(const Temp&) = delete;
+  Temp& operator=(const Temp&) = delete;
+  ~Temp() {
+    File.Reset();
+    if (!Path.empty()) ::DeleteFileW(Path.c_str());
+  }
+};
+
+bool OpenTemp(Temp& temp, const std::wstring& folder, const std::wstring& base) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring name = TempName(folder, base);
+    temp.File.Reset(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (temp.File.Valid()) {
+      temp.Path = std::move(name);
+      return true;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return false;
+}
+
+// The temporary file's bytes are on disk: flushed, and the handle closed so that the replace
+// may take it.
+bool Complete(Temp& temp) {
+  const bool flushed = ::FlushFileBuffers(temp.File.Get()) != 0;
+  return ::CloseHandle(temp.File.Release()) != 0 && flushed;
+}
+
+enum class Published {
+  Done,         // in place and durable
+  Failed,       // nothing changed
+  Unconfirmed,  // in place, but its arrival on disk could not be confirmed
+  Lost,         // the old file left its name and could not be put back
+};
+
+// Flushes the file under the name: on the file systems of Windows this also commits the
+// metadata of the replace that put it there.
+bool FlushName(const std::wstring& target) {
+  const UniqueHandle file(::CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.Valid() && ::FlushFileBuffers(file.Get()) != 0;
+}
+
+// What a replaced file keeps of its attributes. A read-only one is never replaced, and the
+// archive bit says that the file changed, as it did.
+constexpr DWORD CarriedAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The old file, moved aside by a replace that took place: it is what the file held just before
+// the write, to tell whether the backup holds that, and goes once the write is checked.
+struct Aside {
+  std::wstring Path;
+
+  Aside() = default;
+  Aside(const Aside&) = delete;
+  Aside& operator=(const Aside&) = delete;
+  ~Aside() {
+    if (!Path.empty()) ::DeleteFileW(Path.c_str());  // one left behind goes with the stale ones
+  }
+};
+
+// Puts the complete temporary file in target's place. A file already there is replaced with
+// ReplaceFileW, which gives the new file the old one's attributes, security and streams; the old
+// one is moved aside first, so that a replace that fails half-way can put it back. A new name,
+// or a link that the copy replaces rather than follows, is moved into place, written through.
+// aside receives the old file's name while it is aside.
+Published Publish(Temp& temp, const std::wstring& target, bool replace, std::wstring& aside) {
+  const DWORD old_attributes = replace ? ::GetFileAttributesW(target.c_str()) : 0;
+  if (!replace) {
+    if (!::MoveFileExW(temp.Path.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return Published::Failed;
+    temp.Path.clear();
+    return Published::Done;
+  }
+  const std::wstring aside_name = TempName(FolderPart(target), BasePart(target));
+  if (!::ReplaceFileW(target.c_str(), temp.Path.c_str(), aside_name.c_str(), 0, nullptr, nullptr)) {
+    if (::GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) return Published::Failed;
+    // The old file is aside and the name is free: put it back.
+    if (::MoveFileExW(aside_name.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      return Published::Failed;
+    aside = aside_name;
+    return Published::Lost;
+  }
+  temp.Path.clear();
+  aside = aside_name;
+  // Windows has carried them over already; Wine's ReplaceFileW does not.
+  const DWORD now = ::GetFileAttributesW(target.c_str());
+  if (old_attributes != INVALID_FILE_ATTRIBUTES && now != INVALID_FILE_ATTRIBUTES &&
+      (now & CarriedAttributes) != (old_attributes & CarriedAttributes)) {
+    const DWORD wanted = (now & ~CarriedAttributes) | (old_attributes & CarriedAttributes);
+    ::SetFileAttributesW(target.c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL);
+  }
+  return FlushName(target) ? Published::Done : Published::Unconfirmed;
+}
+
+// One block per thread for comparing: a read back before every reported success should not
+// allocate and fault in a fresh megabyte each time.
+char* ScratchBlock() {
+  thread_local const std::unique_ptr<char[]> block(new char[Chunk]);
+  return block.get();
+}
+
+// True when file holds exactly size bytes of data, read from its start.
+bool Holds(HANDLE file, const void* data, std::size_t size) {
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(file, &length) || static_cast<std::uint64_t>(length.QuadPart) != size)
+    return false;
+  const auto* expected = static_cast<const char*>(data);
+  char* buffer = ScratchBlock();
+  // One byte more than is left: a file that grew meanwhile shows.
+  const auto want = static_cast<DWORD>(std::min<std::size_t>(Chunk, size + 1));
+  for (std::size_t at = 0;;) {
+    const std::int64_t n = ReadSome(file, buffer, want);
+    if (n < 0 || static_cast<std::size_t>(n) > size - at) return false;
+    if (n == 0) return at == size;
+    if (std::memcmp(buffer, expected + at, static_cast<std::size_t>(n)) != 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+// True when the two files hold the same bytes.
+bool SameContent(HANDLE a, HANDLE b) {
+  LARGE_INTEGER sa{}, sb{};
+  if (!::GetFileSizeEx(a, &sa) || !::GetFileSizeEx(b, &sb) || sa.QuadPart != sb.QuadPart)
+    return false;
+  constexpr DWORD Half = Chunk / 2;
+  char* left = ScratchBlock();
+  char* right = left + Half;
+  for (;;) {
+    const std::int64_t n = ReadSome(a, left, Half);
+    const std::int64_t m = ReadSome(b, right, Half);
+    if (n < 0 || n != m || std::memcmp(left, right, static_cast<std::size_t>(n)) != 0) return false;
+    if (n == 0) return true;
+  }
+}
+
+// True when backup names a regular file, not a link, that is another file than old and holds
+// what old holds.
+bool BackUpHolds(const std::string& backup, const std::wstring& old) {
+  const auto wide = Utf16Name(backup);
+  if (old.empty() || !wide || wide->empty()) return false;
+  const UniqueHandle copy(::CreateFileW(wide->c_str(), GENERIC_READ, ShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const UniqueHandle file(::CreateFileW(old.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!copy.Valid() || !file.Valid() || !IsDiskFile(copy.Get()) ||
+      (::GetFileAttributesW(wide->c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      IdentityOf(copy.Get()) == IdentityOf(file.Get()))
+    return false;
+  return SameContent(copy.Get(), file.Get());
+}
+
+std::string CreateErrorText(const std::string& name) {
+  return SubstituteArg(CreateError, name);
+}
+
+// The file on disk may not hold what was written: say so, and where the old content is. Only a
+// backup known to hold the file as it was just before this write (old) is named.
+std::string NotWrittenText(const std::string& name, const std::string& backup,
+                           const std::wstring& old) {
+  std::string text = SubstituteArg(NotWritten, name);
+  if (BackUpHolds(backup, old)) text += SubstituteArg(OldInBackUp, backup);
+  return text;
+}
+
+// What was written is read back through a handle of its own before success is reported;
+// written, when asked for, is what the file is before it is read back.
+void CheckWritten(const std::string& name, const std::wstring& target, const void* data,
+                  std::size_t size, const std::string& backup, const std::wstring& old,
+                  std::optional<FileIdentity>* written) {
+  const UniqueHandle fresh(::CreateFileW(target.c_str(), GENERIC_READ, ShareAll, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (written != nullptr && fresh.Valid()) *written = StatHandle(fresh.Get());
+  if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
+  if (written != nullptr) written->reset();
+  throw EWriteError(NotWrittenText(name, backup, old));
+}
+
+bool CopyContent(HANDLE in, HANDLE out) {
+  std::vector<char> buffer(Chunk);
+  for (;;) {
+    const std::int64_t n = ReadSome(in, buffer.data(), Chunk);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+  }
+}
+
+}  // namespace
+
+// Every temporary file here has a name from the start: the switch has nothing to choose, and is
+// only kept to be told.
+void ForceNamedTemporaryFiles(bool on) {
+  g_named_only = on;
+}
+
+bool NamedTemporaryFilesForced() {
+  return g_named_only;
+}
+
+void SkipReadBack(bool on) {
+  g_read_back = !on;
+}
+
+// Windows has no exchange of two names: ExchangeFiles always answers Unsupported.
+void ForceNoExchange(bool) {}
+
+bool CopyFile(const std::string& source, const std::string& target) {
+  const auto from = Utf16Name(source), to = Utf16Name(target);
+  if (!from || !to || from->empty() || to->empty()) return false;
+  // Other readers may share the source, a writer at work may not: its bytes would be torn.
+  const UniqueHandle in(::CreateFileW(from->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.Valid() || !IsDiskFile(in.Get())) return false;
+  const auto source_id = IdentityOf(in.Get());
+
+  const std::wstring folder = FolderPart(*to), base = BasePart(*to);
+  if (!UsableBase(base)) return false;
+  bool replace = false;
+  const DWORD attributes = ::GetFileAttributesW(to->c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // The link is replaced, never followed; but one that leads to the source is that file.
+    const UniqueHandle there = OpenAttributes(*to, link);
+    if (there.Valid() && IdentityOf(there.Get()) == source_id) return false;
+    if (!link) {
+      // Same file under another name (a hard link, ".\x"): the copy would be no backup.
+      if (!there.Valid() || !IsDiskFile(there.Get()) || (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return false;
+      replace = true;
+    }
+  } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return false;
+  }
+
+  RemoveStaleTemps(folder, base);
+  Temp temp;
+  if (!OpenTemp(temp, folder, base) || !CopyContent(in.Get(), temp.File.Get()) || !Complete(temp))
+    return false;
+  Aside aside;
+  const Published published = Publish(temp, *to, replace, aside.Path);
+  if (published == Published::Lost) aside.Path.clear();  // the old file stays whole, aside
+  return published == Published::Done;
+}
+
+std::optional<NameStatus> LookAtName(const std::string& name) {
+  const auto wide = Utf16Name(name);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!wide || wide->empty() ||
+      !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data))
+    return std::nullopt;
+  const DWORD attributes = data.dwFileAttributes;
+  NameStatus status;
+  const UniqueHandle itself = OpenAttributes(*wide, false);
+  if (itself.Valid()) {
+    if (const auto id = IdentityOf(itself.Get())) {
+      status.Device = id->Volume;
+      status.Inode = (std::uint64_t{id->High} << 32) | id->Low;
+    }
+  }
+  if (IsLink(itself.Get(), attributes))
+    status.What = NameStatus::Kind::Link;
+  else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && itself.Valid() &&
+           ::GetFileType(itself.Get()) == FILE_TYPE_DISK)
+    status.What = NameStatus::Kind::File;
+  const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  status.Permissions = read_only ? 0444 : 0666;
+  status.Writable = !read_only;
+  return status;
+}
+
+bool DeleteFile(const std::string& name) {
+  const auto wide = Utf16Name(name);
+  return wide && !wide->empty() && ::DeleteFileW(wide->c_str()) != 0;
+}
+
+void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
+                       const std::string& backup, std::optional<FileIdentity>* written) {
+  const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
+  const auto wide = Utf16Name(name);
+  if (!wide || wide->empty()) throw cannot_create();
+
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND) throw cannot_create();
+  const std::wstring target = exists ? RealTarget(*wide, attributes) : *wide;
+  if (target.empty()) throw cannot_create();
+  const std::wstring folder = FolderPart(target), base = BasePart(target);
+  if (!UsableBase(base)) throw cannot_create();
+  if (exists) {
+    // A folder, a device or a pipe is not replaced; nor is a read-only file.
+    const UniqueHandle old = OpenAttributes(target, true);
+    if (!old.Valid() || !IsDiskFile(old.Get()) ||
+        (::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
+      throw cannot_create();
+  }
+
+  RemoveStaleTemps(folder, base);
+  Temp temp;
+  if (!OpenTemp(temp, folder, base)) throw cannot_create();
+  if (!WriteAll(temp.File.Get(), data, size) || !Complete(temp)) throw EWriteError(WriteError);
+  Aside aside;
+  switch (Publish(temp, target, exists, aside.Path)) {
+    case Published::Failed:
+      throw cannot_create();
+    case Published::Lost:
+      // The old file stays aside, whole: it is not taken away here.
+      throw EWriteError(NotWrittenText(name, backup, std::exchange(aside.Path, {})));
+    case Published::Unconfirmed:
+      throw EWriteError(SubstituteArg(UnconfirmedText, name));
+    case Published::Done:
+      CheckWritten(name, target, data, size, backup, aside.Path, written);
+      return;
+  }
+}
+
+ExchangeResult ExchangeFiles(const std::string&, const std::string&) {
+  // No call of Windows swaps two names in one step (ReplaceFileW is two renames, and leaves a
+  // moment in which one name stands for nothing): the caller takes a third name instead.
+  return ExchangeResult::Unsupported;
+}
+
+void CreateNewFile(const std::string& name, const void* data, std::size_t size,
+                   unsigned permissions) {
+  const auto wide = Utf16Name(name);
+  if (!wide || wide->empty()) throw EFCreateError(CreateErrorText(name));
+  // CREATE_NEW fails on any name that is taken, a link included, which is never followed.
+  UniqueHandle file(::CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) throw EFCreateError(CreateErrorText(name));
+  // The flush commits the file's bytes and the metadata that names it.
+  const bool flushed = WriteAll(file.Get(), data, size) && ::FlushFileBuffers(file.Get()) != 0;
+  const bool closed = ::CloseHandle(file.Release()) != 0;
+  // Windows keeps of the permission bits only whether the file may be written.
+  const bool marked =
+      (permissions & 0222) != 0 || ::SetFileAttributesW(wide->c_str(), FILE_ATTRIBUTE_READONLY);
+  if (!flushed || !closed || !marked) {
+    ::SetFileAttributesW(wide->c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(wide->c_str());  // ours: CREATE_NEW made it
+    throw EWriteError(WriteError);
+  }
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  const auto source = Utf16Name(from), target = Utf16Name(to);
+  // Written through: the call returns once the rename is on disk.
+  return source && target && !source->empty() && !target->empty() &&
+         ::MoveFileExW(source->c_str(), target->c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace velstora

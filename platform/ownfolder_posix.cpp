@@ -1,0 +1,309 @@
+#include "platform/ownfolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "platform/fd.h"
+#include "platform/fileops.h"
+
+namespace velstora {
+namespace {
+
+constexpr std::string_view TempPrefix = ".tmp-";
+
+int Errno(int fallback = EIO) {
+  return errno != 0 ? errno : fallback;
+}
+
+bool UsableName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+int SyncFd(int fd) {
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : Errno();
+}
+
+// Some file systems cannot sync a folder (EINVAL): then the whole file system is synced.
+int SyncFolderFd(int fd) {
+  const int rc = SyncFd(fd);
+  if (rc != EINVAL) return rc;
+  int again;
+  do again = ::syncfs(fd);
+  while (again != 0 && errno == EINTR);
+  return again == 0 ? 0 : Errno();
+}
+
+int WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, std::min<std::size_t>(size, std::size_t{1} << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Errno();
+    if (n == 0) return ENOSPC;  // no progress: as good as a full disk, and no endless loop
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int ReadFrom(int folder, const std::string& name, int flags, FileContent& content) {
+  const UniqueFd fd(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
+  if (!fd.Valid()) return Errno();
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return Errno();
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  // A byte more than its size: the read that finds the end then needs no larger block.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + 4096);  // it may have grown
+    const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Errno();
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  content.Bytes = std::move(bytes);
+  content.Modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  return 0;
+}
+
+// The file is given its mode, its bytes, its time and is synced: then only its name is missing.
+int Fill(int fd, const void* data, std::size_t size, const FileTime& modified) {
+  if (::fchmod(fd, 0600) != 0) return Errno();
+  if (const int rc = WriteAll(fd, data, size)) return rc;
+  const struct timespec times[2] = {
+      {0, UTIME_NOW},
+      {static_cast<time_t>(modified.Seconds), static_cast<long>(modified.Nanoseconds)}};
+  if (::futimens(fd, times) != 0) return Errno();
+  return SyncFd(fd);
+}
+
+// The result of close counts: some file systems report a failed write only here.
+int Close(UniqueFd& fd) {
+  return ::close(fd.Release()) == 0 || errno == EINTR ? 0 : Errno();
+}
+
+std::string TempName() {
+  static std::atomic<unsigned> counter{0};
+  return std::string(TempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// A process killed between naming its file and taking the temporary name away leaves that name;
+// only names of processes that are gone are touched.
+void RemoveStaleTemps(const OwnFolder& folder) {
+  std::vector<FolderEntry> entries;
+  if (folder.List(entries) != 0) return;
+  for (const auto& entry : entries) {
+    if (!entry.Name.starts_with(TempPrefix)) continue;
+    const std::string rest = entry.Name.substr(TempPrefix.size());
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    folder.Remove(entry.Name);
+  }
+}
+
+bool Unsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+}  // namespace
+
+struct OwnFolder::THeld {
+  UniqueFd Fd;
+};
+
+OwnFolder::OwnFolder() : FHeld(std::make_unique<THeld>()) {}
+OwnFolder::~OwnFolder() = default;
+
+bool NoRoomLeft(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
+
+std::string UserDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return data;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return std::string(home) + "/.local/share";
+}
+
+std::optional<std::string> RealPath(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (char* real = ::realpath(name.c_str(), nullptr)) {
+    std::string result(real);
+    std::free(real);
+    return result;
+  }
+  struct stat st {};
+  if (errno != ENOENT || ::lstat(name.c_str(), &st) == 0) return std::nullopt;  // a broken link
+  const auto slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  if (!UsableName(base)) return std::nullopt;
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  if (result.back() != '/') result += '/';
+  return result + base;
+}
+
+int ReadRegularFile(const std::string& name, FileContent& content) {
+  return ReadFrom(AT_FDCWD, name, 0, content);
+}
+
+int OwnFolder::Open(const std::string& path, bool create) {
+  if (path.empty()) return ENOENT;
+  if (create) {
+    // Each missing folder on the way, and its name made durable in the folder above.
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+      const std::string prefix = path.substr(0, at);
+      if (::mkdir(prefix.c_str(), 0700) == 0) {
+        const auto slash = prefix.rfind('/');
+        const UniqueFd above(::open(slash == 0 ? "/" : prefix.substr(0, slash).c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!above.Valid()) return Errno();
+        if (const int rc = SyncFolderFd(above.Get())) return rc;
+      } else if (errno != EEXIST) {
+        return errno == EPERM ? EACCES : Errno();
+      }
+      if (at == std::string::npos) break;
+    }
+  }
+  FHeld->Fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!FHeld->Fd.Valid()) return Errno();
+  FPath = path;
+  return 0;
+}
+
+int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool create) {
+  if (!UsableName(name)) return EINVAL;
+  constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  UniqueFd fd(::openat(parent.FHeld->Fd.Get(), name.c_str(), Flags));
+  if (!fd.Valid() && errno == ENOENT && create) {
+    if (::mkdirat(parent.FHeld->Fd.Get(), name.c_str(), 0700) == 0) {
+      if (const int rc = parent.Sync()) return rc;
+    } else if (errno != EEXIST) {
+      return errno == EPERM ? EACCES : Errno();  // EPERM stands for another user's folder
+    }
+    fd.Reset(::openat(parent.FHeld->Fd.Get(), name.c_str(), Flags));
+  }
+  if (!fd.Valid()) return Errno();
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return Errno();
+  if (st.st_uid != ::geteuid()) return EPERM;
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) return EACCES;
+  FHeld->Fd = std::move(fd);
+  FPath = parent.FPath;
+  if (FPath.empty() || FPath.back() != '/') FPath += '/';
+  FPath += name;
+  return 0;
+}
+
+int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t size,
+                          const FileTime& modified) const {
+  if (!UsableName(name)) return EINVAL;
+
+  // Unnamed until it is whole, where the file system has such files: a kill leaves nothing.
+  if (!NamedTemporaryFilesForced()) {
+    UniqueFd fd(::openat(FHeld->Fd.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.Valid()) {
+      if (const int rc = Fill(fd.Get(), data, size, modified)) return rc;
+      const std::string proc = "/proc/self/fd/" + std::to_string(fd.Get());
+      if (::linkat(AT_FDCWD, proc.c_str(), FHeld->Fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (const int rc = Sync()) return rc;
+        return Close(fd);
+      }
+      if (errno != ENOENT) return Errno();  // ENOENT: no /proc; a named file will do
+    } else if (!Unsupported(errno)) {
+      return Errno();
+    }
+  }
+
+  // Else under a temporary name, given the final name by a link that never replaces one. Only
+  // such files leave temporary names, so only they look for the names of the dead.
+  RemoveStaleTemps(*this);
+  std::string temp;
+  UniqueFd fd;
+  for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
+    temp = TempName();
+    fd.Reset(::openat(FHeld->Fd.Get(), temp.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!fd.Valid() && errno != EEXIST) return Errno();
+  }
+  if (!fd.Valid()) return EEXIST;
+  int rc = Fill(fd.Get(), data, size, modified);
+  if (rc == 0) rc = Close(fd);
+  if (rc == 0 && ::linkat(FHeld->Fd.Get(), temp.c_str(), FHeld->Fd.Get(), name.c_str(), 0) != 0)
+    rc = Errno();
+  Remove(temp);
+  if (rc != 0) return rc;
+  return Sync();
+}
+
+int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
+  if (!UsableName(name)) return EINVAL;
+  return ReadFrom(FHeld->Fd.Get(), name, O_NOFOLLOW, content);
+}
+
+int OwnFolder::List(std::vector<FolderEntry>& entries) const {
+  entries.clear();
+  const int fd = ::openat(FHeld->Fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+  if (!dir) {
+    const int rc = Errno();
+    ::close(fd);
+    return rc;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) break;
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry found;
+    found.Name = name;
+    struct stat st {};
+    if (::fstatat(FHeld->Fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      found.Regular = S_ISREG(st.st_mode);
+      found.Size = st.st_size;
+      found.Modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    } else if (errno == ENOENT) {
+      continue;  // gone meanwhile
+    }
+    entries.push_back(std::move(found));
+  }
+  return errno;
+}
+
+int OwnFolder::Remove(const std::string& name) const {
+  return ::unlinkat(FHeld->Fd.Get(), name.c_str(), 0) == 0 ? 0 : Errno();
+}
+
+int OwnFolder::Sync() const {
+  return SyncFolderFd(FHeld->Fd.Get());
+}
+
+}  // namespace velstora

@@ -1,0 +1,245 @@
+#include "core/savesession.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "platform/exceptions.h"
+#include "platform/fileops.h"
+#include "platform/savelock.h"
+#include "tests/support/system.h"
+#include "tests/support/datahome.h"
+#include "tests/support/tempdir.h"
+
+namespace velstora {
+namespace {
+
+using velstora::testing::Entries;
+using velstora::testing::PatternBytes;
+using velstora::testing::PrivateDataHome;
+using velstora::testing::ReadBytes;
+using velstora::testing::TempDir;
+using velstora::testing::WriteBytes;
+using Bytes = std::vector<unsigned char>;
+namespace fs = std::filesystem;
+
+const auto SaveSize = static_cast<std::size_t>(MinimumSaveSize) + 11;
+
+std::size_t FirstAttribute() {
+  return static_cast<std::size_t>(*RecordBase(0, 0) + SheetFields[0].AttributeIndex);
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteBytes(save, original); }
+
+  TempDir dir;
+  const std::string save = dir / "KOUKAI2.DAT";
+  const std::string backup = dir / "KOUKAI2.BAK";
+  const Bytes original = PatternBytes(SaveSize, 1);
+  TZebFileDump image;
+  TZebBackUpFile component;
+  SaveSession session{image, component};
+};
+
+// Whatever is wrong with the file chosen next, the save open before stays open: its image, its
+// name, its edits, and a write of it goes to its own file.
+TEST_F(SessionTest, AFailedOpenLeavesTheOpenSaveOpen) {
+  ASSERT_TRUE(session.Open(save).Ok());
+  image.Offset = *RecordBase(0, 0);
+  image.WriteByte(99, SheetFields[0].AttributeIndex);
+  const std::string short_file = dir / "SHORT.DAT";
+  WriteBytes(short_file, PatternBytes(SaveSize - 100, 3));
+  struct Case {
+    std::string name;
+    Cause why;
+  };
+  const Case cases[] = {
+      {dir / "MISSING.DAT", Cause::CannotRead},
+      {short_file, Cause::TooShort},
+      {dir.path().string(), Cause::CannotRead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome opened = session.Open(c.name);
+    EXPECT_EQ(opened.Why, c.why);
+    EXPECT_NE(opened.Text.find(c.name), std::string::npos) << opened.Text;
+    EXPECT_TRUE(session.IsOpen());
+    EXPECT_EQ(session.Name(), save);
+    EXPECT_EQ(image.FileName, save);
+    EXPECT_EQ(image.GetSize(), static_cast<int32_t>(SaveSize));
+    EXPECT_EQ(image.ReadByte(SheetFields[0].AttributeIndex), 99);
+    EXPECT_TRUE(session.HasUnwrittenEdits());
+  }
+  ASSERT_TRUE(session.Write().Ok());
+  Bytes expected = original;
+  expected[FirstAttribute()] = 99;
+  EXPECT_EQ(ReadBytes(save), expected);
+  EXPECT_FALSE(session.HasUnwrittenEdits());
+  // The short file was refused before it could replace the image; a good one then opens.
+  ASSERT_TRUE(session.Open(short_file, SizeRule::Any).Ok());
+  EXPECT_EQ(image.GetSize(), static_cast<int32_t>(SaveSize - 100));
+}
+
+// A file gone since it was read has nothing left to lose: once its loss is agreed, no backup is
+// asked for, and the write fails or succeeds on its own.
+TEST_F(SessionTest, AFileGoneSinceTheReadNeedsNoBackUp) {
+  ASSERT_TRUE(session.Open(save).Ok());
+  fs::remove(save);
+  const Outcome changed = session.Write();
+  EXPECT_EQ(changed.Why, Cause::ChangedSinceRead);
+  EXPECT_EQ(changed.Lifts, Consent::OverwriteChange);
+  WriteConsent consent;
+  consent.OverwriteChange = true;
+  EXPECT_TRUE(session.Write(consent).Ok());
+  EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_FALSE(fs::exists(backup));
+}
+
+// A consent covers the change it was asked about, not a later one.
+TEST_F(SessionTest, AgreeingToOneChangeDoesNotCoverTheNext) {
+  ASSERT_TRUE(session.Open(save).Ok());
+  WriteBytes(save, PatternBytes(SaveSize, 2));
+  EXPECT_EQ(session.Write().Why, Cause::ChangedSinceRead);
+  WriteBytes(save, PatternBytes(SaveSize, 3));
+  WriteConsent consent;
+  consent.OverwriteChange = true;
+  EXPECT_EQ(session.Write(consent).Why, Cause::ChangedSinceRead);
+  EXPECT_EQ(ReadBytes(save), PatternBytes(SaveSize, 3));
+  EXPECT_TRUE(session.Write(consent).Ok());
+  EXPECT_EQ(ReadBytes(backup), PatternBytes(SaveSize, 3));
+}
+
+// Another velstora writer holds the save's lock: this one waits, then gives up, writing nothing.
+TEST_F(SessionTest, AWriterThatCannotGetTheLockGivesUp) {
+  ASSERT_TRUE(session.Open(save).Ok());
+  image.WriteByte(5, 0);
+  session.LockTimeout = std::chrono::milliseconds(50);
+  {
+    const auto other = SaveLock::Take(save, std::chrono::milliseconds(0));
+    ASSERT_TRUE(other.has_value());
+    const Outcome busy = session.Write();
+    EXPECT_EQ(busy.Why, Cause::Busy);
+    EXPECT_EQ(busy.Text, SubstituteArg(BusyText, save));
+    EXPECT_EQ(session.Restore().Why, Cause::Busy);
+    EXPECT_EQ(session.RestoreGeneration({true, 0}).Why, Cause::Busy);
+    EXPECT_EQ(ReadBytes(save), original);
+    EXPECT_FALSE(fs::exists(backup));
+  }
+  EXPECT_TRUE(session.Write().Ok());
+  // The lock is on the folder: no file of it is left for the game to find.
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
+}
+
+// Names up to the system's limits are written and backed up; one whose backup name would not fit
+// has no backup (and is not written without agreement), never a cut one shared with another file.
+TEST_F(SessionTest, LongNamesGetTheirOwnBackUpOrNone) {
+  // The backup alone: no history to fall back on.
+  PrivateDataHome blocked;
+  blocked.Block();
+  // Two deep saves whose first 260 bytes agree.
+  const std::string deep = dir / (std::string(200, 'd') + "/" + std::string(100, 'e'));
+  fs::create_directories(deep + "1");
+  fs::create_directories(deep + "2");
+  for (const char* which : {"1", "2"}) {
+    const std::string name = deep + which + "/KOUKAI2.DAT";
+    WriteBytes(name, PatternBytes(SaveSize, static_cast<unsigned>(*which)));
+    TZebFileDump deep_image;
+    TZebBackUpFile deep_component;
+    SaveSession deep_session(deep_image, deep_component);
+    ASSERT_TRUE(deep_session.Open(name).Ok());
+    deep_image.WriteByte(1, 0);
+    ASSERT_TRUE(deep_session.Write().Ok());
+    EXPECT_EQ(ReadBytes(deep + which + "/KOUKAI2.BAK"),
+              PatternBytes(SaveSize, static_cast<unsigned>(*which)));
+  }
+
+  struct Case {
+    std::string name;
+    bool backed_up;
+  };
+  // A path as long as the system takes: folders of 250 bytes down to its limit.
+  const std::size_t path_max = testing::PathMax(), name_max = testing::NameMax();
+  std::string longest = dir.path().string();
+  while (longest.size() + 252 + 16 < path_max) longest += "/" + std::string(250, 'p');
+  fs::create_directories(longest);
+  const Case cases[] = {
+      {dir / (std::string(name_max - 4, 'n') + ".DAT"), true},
+      {longest + "/" + std::string(path_max - longest.size() - 6, 'q') + ".DAT", true},
+      // Without an extension, ".BAK" makes the name 4 bytes longer than a name may be.
+      {dir / std::string(name_max - 2, 'x'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    // Where the system's longest path leaves no room for its longest name under the temporary
+    // folder (Windows: MAX_PATH), such a name cannot be made there.
+    if (c.name.size() >= path_max) {
+      std::cout << "[ SKIPPED ROW ] a name of " << c.name.size() << " in a path of at most "
+                << path_max << "\n";
+      continue;
+    }
+    WriteBytes(c.name, original);
+    ASSERT_TRUE(session.Open(c.name).Ok());
+    image.WriteByte(7, 0);
+    const Outcome written = session.Write();
+    if (c.backed_up) {
+      EXPECT_TRUE(written.Ok()) << written.Text;
+      EXPECT_EQ(ReadBytes(session.BackUpName()), original);
+      EXPECT_EQ(ReadBytes(c.name)[0], 7);
+    } else {
+      EXPECT_EQ(written.Why, Cause::NoBackUp);
+      EXPECT_EQ(ReadBytes(c.name), original);
+    }
+  }
+}
+
+// Where the file system cannot exchange two names, a third name created afresh carries the file
+// while they change places; nothing of it stays, and a second restore swaps back.
+TEST_F(SessionTest, RestoreWithoutTheKernelsExchange) {
+  // For the whole test, whichever way it ends.
+  struct NoExchange {
+    NoExchange() { ForceNoExchange(true); }
+    ~NoExchange() { ForceNoExchange(false); }
+  } no_exchange;
+  const Bytes old = PatternBytes(SaveSize, 4);
+  WriteBytes(backup, old);
+  const bool modes = !testing::Lacks(testing::Feature::ModeBits);
+  if (modes) {
+    ASSERT_EQ(::chmod(backup.c_str(), 0640), 0);
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(session.Open(save).Ok());
+    const Outcome restored = session.Restore();
+    EXPECT_TRUE(restored.Ok()) << restored.Text;
+    EXPECT_EQ(ReadBytes(save), round == 0 ? old : original);
+    EXPECT_EQ(ReadBytes(backup), round == 0 ? original : old);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
+  }
+  // The modes travel with the contents, as the kernel's exchange moves them.
+  if (modes) {
+    struct stat st {};
+    ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+  // A link planted at the third name is never followed: the restore fails, the files stay.
+  if (testing::Lacks(testing::Feature::SymbolicLinks)) return;
+  const std::string secret = dir / "secret";
+  WriteBytes(secret, {1, 2, 3});
+  ASSERT_TRUE(session.Open(save).Ok());
+  EXPECT_EQ(session.Restore().Why, Cause::Done);  // the link is in no one's way yet
+  fs::create_symlink(secret, save + ".swap");
+  ASSERT_TRUE(session.Open(save).Ok());
+  EXPECT_EQ(session.Restore().Why, Cause::Refused);
+  EXPECT_EQ(ReadBytes(secret), Bytes({1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace velstora

@@ -1,0 +1,75 @@
+// What Windows adds to the file operations: attributes that a replace keeps, and files that
+// another program holds open.
+#include <windows.h>
+// velstora::CopyFile is ours, not the system's macro.
+#undef CopyFile
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "platform/fileidentity.h"
+#include "platform/fileops.h"
+#include "platform/memstream.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using velstora::AtomicReplaceFile;
+using velstora::testing::Entries;
+using velstora::testing::Path;
+using velstora::testing::ReadBytes;
+using velstora::testing::TempDir;
+using velstora::testing::WriteBytes;
+using Bytes = std::vector<unsigned char>;
+
+DWORD Attributes(const std::string& name) {
+  return ::GetFileAttributesW(Path(name).wstring().c_str());
+}
+
+TEST(FileOpsWin32, AReplacedFileKeepsItsAttributes) {
+  TempDir dir;
+  const std::string name = dir / "KOUKAI2.DAT";
+  WriteBytes(name, {1});
+  ASSERT_TRUE(::SetFileAttributesW(Path(name).wstring().c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  const Bytes fresh = {2, 3};
+  std::optional<velstora::FileIdentity> written;
+  AtomicReplaceFile(name, fresh.data(), fresh.size(), {}, &written);
+  EXPECT_EQ(ReadBytes(name), fresh);
+  // What was written, as it is on disk; never taken as settled here, so its hash decides.
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->Size, 2);
+  EXPECT_FALSE(written->Settled);
+  EXPECT_TRUE(written->SameStatus(*velstora::StatFile(name)));
+  EXPECT_EQ(Attributes(name) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"KOUKAI2.DAT"});
+}
+
+// The game writing its save holds it open: we neither read torn bytes nor replace it under the
+// game, and nothing is left beside it.
+TEST(FileOpsWin32, AFileThatAnotherProgramWritesIsNeitherReadNorReplaced) {
+  TempDir dir;
+  const std::string name = dir / "KOUKAI2.DAT";
+  WriteBytes(name, {1, 2, 3});
+  const HANDLE game = ::CreateFileW(Path(name).wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(game, INVALID_HANDLE_VALUE);
+
+  TMemoryStream stream;
+  EXPECT_THROW(stream.LoadFromFile(name), EFOpenError);
+  const Bytes fresh = {9};
+  EXPECT_THROW(AtomicReplaceFile(name, fresh.data(), fresh.size()), EFCreateError);
+  EXPECT_FALSE(velstora::CopyFile(name, dir / "KOUKAI2.BAK"));
+  ::CloseHandle(game);
+
+  EXPECT_EQ(ReadBytes(name), (Bytes{1, 2, 3}));
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"KOUKAI2.DAT"});
+  stream.LoadFromFile(name);
+  EXPECT_EQ(stream.Size(), 3);
+}
+
+}  // namespace

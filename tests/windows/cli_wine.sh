@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# velstora-cli.exe on Windows, under Wine, on a save in a folder with a Japanese name given by
+# its Windows name: show reads the records, set writes two fields after the backup, diff lists
+# them, a refused value writes nothing, restore swaps the file and its backup; checked on the
+# bytes, with the same exit codes as on Linux and UTF-8 output.
+set -euo pipefail
+exe=${1:?usage: cli_wine.sh path/to/velstora-cli.exe}
+# shellcheck source=tests/windows/lib.sh
+source "$(dirname "$0")/lib.sh"
+command -v python3 >/dev/null || e2e_skip "python3 is not installed"
+wine_init
+wine_prefix
+
+dir="$E2E_TMP/セーブデータ 航海"
+mkdir -p "$dir"
+save=$dir/KOUKAI2.DAT
+backup=$dir/KOUKAI2.BAK
+python3 - "$save" <<'PY'
+import sys
+size = 3426 + 50 * 5 + 33659 * 9 + 10 + 17
+open(sys.argv[1], "wb").write(bytes(((i * 131 + 5) >> 3) & 0xFF for i in range(size)))
+PY
+cp "$save" "$E2E_TMP/original"
+win_save=$(wine_path "$save")
+win_backup=$(wine_path "$backup")
+[ -n "$win_save" ] || e2e_fail "winepath gives no name for $save"
+
+out=$E2E_TMP/out err=$E2E_TMP/err
+run() {
+  rc=0
+  wine "$exe" "$@" >"$out" 2>"$err" || rc=$?
+  # Console lines end in CR LF or LF alike.
+  sed -i 's/\r$//' "$out" "$err"
+}
+expect_rc() { [ "$rc" = "$1" ] || e2e_fail "exit $rc, not $1, for ${*:2}: $(cat "$err")"; }
+
+run show "$win_save" --slot 3 --character オットー --json
+expect_rc 0 show --json
+python3 - "$save" "$out" "$win_save" <<'PY' || e2e_fail "show --json does not match the bytes"
+import json, sys
+data = open(sys.argv[1], "rb").read()
+doc = json.load(open(sys.argv[2], encoding="utf-8"))
+assert doc["file"] == sys.argv[3], doc["file"]
+assert doc["size"] == len(data)
+base = 3426 + 50 * 2 + 33659 * 2
+raw = [data[base + i] for i in [0, 1, 2, 3, 4, 5, 6, 8, 9]]
+assert doc["records"] == [{"slot": 3, "character": 3, "name": "オットー", "offset": base,
+                           "values": [b - 256 if b > 127 else b for b in raw], "bytes": raw}], doc
+PY
+run show "$win_save" --slot 1
+expect_rc 0 show
+head -n 1 "$out" | grep -q '^セーブ番号  キャラクター  統制率' || e2e_fail "show: heading $(head -n 1 "$out")"
+grep -q ' ジョアン ' "$out" || e2e_fail "show: no row of ジョアン"
+
+# shellcheck disable=SC2016  # a hexadecimal number, for the program
+run set "$win_save" --slot 3 --character オットー knowledge=-5 '魅力=$20'
+expect_rc 0 set
+grep -qx 'データを書き換えました。' "$err" || e2e_fail "set: message $(cat "$err")"
+cmp -s "$backup" "$E2E_TMP/original" || e2e_fail "set: KOUKAI2.BAK is not the file as it was"
+python3 - "$E2E_TMP/original" "$save" <<'PY' || e2e_fail "set: the bytes on disk"
+import sys
+old, new = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+base = 3426 + 50 * 2 + 33659 * 2
+assert len(old) == len(new)
+changed = {i for i in range(len(old)) if old[i] != new[i]}
+assert changed <= {base + 2, base + 6}, changed
+assert new[base + 2] == 0xFB and new[base + 6] == 0x20
+PY
+cp "$save" "$E2E_TMP/edited"
+
+run diff "$win_backup" "$win_save"
+expect_rc 1 diff
+grep -Eq '^ +3  オットー +知識 +-?[0-9]+ +-5$' "$out" || e2e_fail "diff: $(cat "$out")"
+grep -Eq '^ +3  オットー +魅力 +-?[0-9]+ +32$' "$out" || e2e_fail "diff: $(cat "$out")"
+
+run set "$win_save" --slot 3 --character オットー knowledge=300
+expect_rc 2 "set knowledge=300"
+[ -s "$err" ] || e2e_fail "no message for a value outside a byte"
+if ! cmp -s "$save" "$E2E_TMP/edited" || ! cmp -s "$backup" "$E2E_TMP/original"; then
+  e2e_fail "a refused value wrote"
+fi
+
+run restore "$win_save"
+expect_rc 0 restore
+if ! cmp -s "$save" "$E2E_TMP/original" || ! cmp -s "$backup" "$E2E_TMP/edited"; then
+  e2e_fail "restore did not swap the file and its backup"
+fi
+e2e_log "passed"

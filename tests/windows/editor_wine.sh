@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# velstora.exe as a player uses it on Windows, under Wine: it starts, a second start is refused
+# with its message, a save is read through the file dialog, boxes are edited and the save is
+# written with the file as it was in KOUKAI2.BAK (checked on the bytes), the About box opens and
+# closes, and the window's placement, kept in the registry, comes back at the next start.
+set -euo pipefail
+exe=${1:?usage: editor_wine.sh path/to/velstora.exe}
+# shellcheck source=tests/windows/lib.sh
+source "$(dirname "$0")/lib.sh"
+command -v python3 >/dev/null || e2e_skip "python3 is not installed"
+wine_init
+e2e_start_xvfb
+wine_prefix
+
+# Selected text as Qt's Windows style draws it with the colours of a new Wine prefix.
+E2E_SELECTION_COLOUR=${WINE_SELECTION_COLOUR:-#3096FA}
+placement_key='HKCU\Software\ZEB\VELSTORA\UNIT1'
+editor_title='^エディット画面$'
+
+# The synthetic save: the byte at position p is p mod 256, longer than the last record needs.
+save_dir="$E2E_TMP/save"
+mkdir -p "$save_dir"
+python3 -c 'import sys; sys.stdout.buffer.write(bytes(i % 256 for i in range(320000)))' \
+  >"$save_dir/KOUKAI2.DAT"
+cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
+
+# Where a record starts: 3426 + 50 per character + 33659 per slot.
+base() { echo $((3426 + 50 * $1 + 33659 * $2)); }
+
+# The controls at their designed places in the window's client area, as on Linux.
+sheet_x=18 sheet_y=70
+sheet_region="192x125+$((sheet_x + 26))+$((sheet_y + 70))"
+status_region="401x14+0+297"
+read_x=335 read_y=86    # ファイル読み込み
+write_x=335 write_y=137 # ファイル書き込み
+quit_x=335 quit_y=182   # 作業終了
+about_x=335 about_y=265 # バージョン情報...
+slot_xy() { echo "$((6 + 8 + 37 * ($1 - 1) + 7)) 29"; }
+
+start_editor() { # sets app and main
+  e2e_start wine "$exe"
+  app=$E2E_APP_PID
+  wine_wait_window "$app" "$editor_title"
+  main=$E2E_WID
+  e2e_wait_painted "$main"
+}
+quit_editor() {
+  e2e_click "$main" "$quit_x" "$quit_y"
+  wine_wait_window "$app" '^終了$'
+  e2e_answer "$E2E_WID"
+  e2e_wait_exit "$app"
+  e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code after quitting"
+  # The registry is written to the prefix's files once nothing of Wine runs.
+  wineserver -w
+}
+
+start_editor
+e2e_screenshot "$E2E_TMP/started.png" "$main"
+e2e_assert_not_blank "$E2E_TMP/started.png"
+cp "$E2E_TMP/started.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_wine-started.png" 2>/dev/null || true
+
+# A second copy shows the refusal, captioned with the program's name, and ends with 0.
+e2e_start wine "$exe"
+second=$E2E_APP_PID
+wine_wait_window "$second" '^velstora$'
+e2e_answer "$E2E_WID"
+e2e_wait_exit "$second"
+e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the refused copy"
+kill -0 "$app" 2>/dev/null || e2e_fail "the first copy ended with the second"
+
+# Read the save through the file dialog, by its Windows name.
+e2e_read_through_dialog "$main" "$read_x" "$read_y" "$(wine_path "$save_dir/KOUKAI2.DAT")" \
+  "$status_region"
+
+# As e2e_enter_text, with the Windows style's focus frame in the selection's colour: about 75
+# pixels of a box are that blue once it has the focus, some 200 more while its text is selected.
+enter_value() { # designed x y of the box on the sheet, text
+  local region="32x22+$((sheet_x + $1))+$((sheet_y + $2))"
+  e2e_click "$main" "$((sheet_x + $1 + 16))" "$((sheet_y + $2 + 11))"
+  e2e_key ctrl+a
+  e2e_wait_colour "$main" "$region" "$E2E_SELECTION_COLOUR" 150 \
+    "the box at $region shows no selected text: it did not take the focus"
+  e2e_type "$3"
+  e2e_wait_colour_gone "$main" "$region" "$E2E_SELECTION_COLOUR" 100 \
+    "the box at $region still shows its old text selected: the typing did not reach it"
+}
+read -r x y < <(slot_xy 3)
+e2e_click_to_change "$main" "$x" "$y" "$sheet_region" "" "the sheet does not show slot 3"
+enter_value 26 70 99
+enter_value 186 173 300
+
+# Write, and answer the success message.
+e2e_click "$main" "$write_x" "$write_y"
+wine_wait_window "$app" '^velstora$'
+e2e_answer "$E2E_WID"
+
+cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK differs from the original"
+expected=$(printf '%d %d\n' "$(base 0 2)" 99 "$(($(base 0 2) + 9))" 44)
+actual=$(cmp -l "$E2E_TMP/original" "$save_dir/KOUKAI2.DAT" | while read -r pos _ new; do
+  printf '%d %d\n' "$((pos - 1))" "$((8#$new))"
+done || true)
+e2e_assert_eq "$actual" "$expected" "changed bytes (position value)"
+e2e_assert_eq "$(stat -c %s "$save_dir/KOUKAI2.DAT")" 320000 "size of the written save"
+
+# The About box opens over the editor and OK (the focused button) closes it.
+e2e_click "$main" "$about_x" "$about_y"
+wine_wait_window "$app" '^About\.\.\.$'
+about=$E2E_WID
+e2e_answer "$about"
+kill -0 "$app" 2>/dev/null || e2e_fail "the program ended with the About box"
+
+read -r x1 y1 _ < <(e2e_geometry "$main")
+quit_editor
+
+# The placement is in the registry; moved there, the window opens where it says.
+top=$(wine_reg "$placement_key" Top)
+left=$(wine_reg "$placement_key" Left)
+if [ -z "$top" ] || [ -z "$left" ]; then e2e_fail "no placement under $placement_key"; fi
+e2e_log "placement Left=$left Top=$top, window at $x1,$y1"
+new_left=$((left + 60)) new_top=$((top + 40))
+wine reg add "$placement_key" /v Left /t REG_DWORD /d "$new_left" /f >/dev/null 2>&1 ||
+  e2e_fail "reg add Left"
+wine reg add "$placement_key" /v Top /t REG_DWORD /d "$new_top" /f >/dev/null 2>&1 ||
+  e2e_fail "reg add Top"
+wineserver -w
+start_editor
+read -r x2 y2 _ < <(e2e_geometry "$main")
+e2e_assert_eq "$x2,$y2" "$((x1 + 60)),$((y1 + 40))" "window position after the placement moved"
+quit_editor
+e2e_log "passed"

@@ -1,0 +1,63 @@
+# shellcheck shell=bash
+# Helpers for driving the Windows programs under Wine on a private X server, on top of the
+# end-to-end helpers of tests/e2e/lib.sh:
+#
+#   source lib.sh; wine_init; e2e_start_xvfb; wine_prefix; e2e_start wine "$exe"
+#
+# Every script gets a Wine prefix of its own (its registry, its C: drive) in the test's scratch
+# folder; the prefix's wineserver is ended with the test.
+
+# Wine's first start in a prefix takes seconds, later ones about two; on a busy machine more.
+E2E_TIMEOUT=${E2E_TIMEOUT:-40}
+E2E_TOTAL=${E2E_TOTAL:-360}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+WINE_READY=
+
+# The e2e set-up, and skips when Wine is missing.
+wine_init() {
+  local tool
+  for tool in wine wineserver wineboot winepath; do
+    command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed (package wine64)"
+  done
+  e2e_init
+  export WINEPREFIX="$E2E_TMP/wine" WINEDEBUG=-all
+  # No prompts to install Mono or Gecko: the programs need neither.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  trap wine_cleanup EXIT
+}
+
+wine_cleanup() {
+  if [ -n "$WINE_READY" ]; then wineserver -k 2>/dev/null || true; fi
+  e2e_cleanup
+}
+
+# Makes the prefix. Wine lists the machine's own fonts beside its own, so the Japanese Gothic
+# that stands in for the Windows faces on Linux does so here too.
+wine_prefix() {
+  wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot: $(tail -n 5 "$E2E_TMP/wineboot.log")"
+  WINE_READY=1
+  wineserver -w
+  e2e_log "Wine prefix $WINEPREFIX"
+}
+
+# The Windows name of a path of this machine (Z:\...).
+wine_path() { winepath -w "$1" 2>/dev/null; }
+
+# A value of the prefix's registry: wine_reg KEY NAME prints its data, a REG_DWORD in decimal.
+wine_reg() {
+  local type data
+  read -r type data < <(wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name { print $2, $3 }') || return 0
+  if [ "$type" = REG_DWORD ]; then printf '%d\n' "$data"; else printf '%s\n' "$data"; fi
+}
+
+# Visible windows of one process whose title matches the extended regular expression.
+wine_windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+wine__window_of() { E2E_WID=$(wine_windows_of "$1" "$2" | head -n 1) && [ -n "$E2E_WID" ]; }
+
+# Sets E2E_WID to the first visible window of process PID whose title matches; fails after the
+# timeout. A Wine window carries the process id of the wine command that started its program.
+wine_wait_window() { # pid title
+  e2e_poll wine__window_of "$1" "$2" || e2e_fail "process $1 shows no window /$2/"
+}

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The Windows packages under Wine. The zip, unpacked into a folder with a Japanese name, holds
+# what it should and its programs run from there (the help file found beside the program). The
+# installer, run silently, installs the same files per user with a Start-menu entry and an
+# uninstaller in the user's list of programs; neither runs while the program does; the
+# uninstaller, run silently, removes exactly what was installed and leaves the player's settings
+# and a save in the folder alone.
+set -euo pipefail
+zip=${1:?usage: packages_wine.sh velstora-VERSION-win64.zip velstora-VERSION-win64-setup.exe VERSION}
+setup=${2:?usage: packages_wine.sh ZIP SETUP VERSION}
+version=${3:?usage: packages_wine.sh ZIP SETUP VERSION}
+# shellcheck source=tests/windows/lib.sh
+source "$(dirname "$0")/lib.sh"
+command -v unzip >/dev/null || e2e_skip "unzip is not installed"
+wine_init
+e2e_start_xvfb
+wine_prefix
+
+settings_key='HKCU\Software\ZEB\VELSTORA\UNIT1'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\velstora'
+top="velstora-$version-win64"
+expected_files="LICENSE.txt
+README.txt
+licenses
+translations/qtbase_ja.qm
+velstora-cli.exe
+velstora.exe
+velstora.hlp"
+
+# The files of a folder, one a line, sorted; the licences folder as one entry.
+listing() {
+  (cd "$1" && find . -type f | sed 's|^\./||; s|^licenses/.*|licenses|' | sort -u)
+}
+cli_version() { # folder
+  local out
+  out=$(wine "$1/velstora-cli.exe" --version 2>&1 | tr -d '\r') || e2e_fail "velstora-cli.exe --version in $1: $out"
+  e2e_assert_eq "$out" "velstora-cli $version" "velstora-cli.exe --version in $1"
+}
+
+# The zip: one folder of the version's name, the programs, the help file, README and licences.
+unpacked="$E2E_TMP/ダウンロード"
+mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked" || e2e_fail "unzip $zip"
+e2e_assert_eq "$(ls "$unpacked")" "$top" "the zip's top folder"
+e2e_assert_eq "$(listing "$unpacked/$top")" "$expected_files" "files of the zip"
+[ -s "$unpacked/$top/licenses/LGPL-3.0-only.txt" ] || e2e_fail "the zip has no Qt licence"
+cli_version "$unpacked/$top"
+
+# Started from there, the program shows its window and finds its help file beside it.
+e2e_start wine "$unpacked/$top/velstora.exe"
+app=$E2E_APP_PID
+wine_wait_window "$app" '^エディット画面$'
+main=$E2E_WID
+e2e_wait_painted "$main"
+e2e_click "$main" 335 238 # Help...
+wine_wait_window "$app" '^velstora ヘルプ$'
+e2e_wait_painted "$E2E_WID"
+e2e_screenshot "$E2E_TMP/help.png" "$E2E_WID"
+cp "$E2E_TMP/help.png" "${E2E_ARTIFACTS:-$E2E_TMP}/packages_wine-help.png" 2>/dev/null || true
+e2e_click "$main" 335 182 # 作業終了
+wine_wait_window "$app" '^終了$'
+e2e_answer "$E2E_WID"
+e2e_wait_exit "$app"
+wineserver -w
+
+# The installer, silently, for this user.
+wine reg add "$settings_key" /v Top /t REG_DWORD /d 5 /f >/dev/null 2>&1 || e2e_fail "reg add"
+wine "$setup" /S || e2e_fail "the installer ended with $?"
+wineserver -w
+localappdata=$(wine cmd /c echo '%LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+appdata=$(wine cmd /c echo '%APPDATA%' 2>/dev/null | tr -d '\r')
+installed=$(winepath -u "$localappdata\\Programs\\velstora" 2>/dev/null)
+link=$(winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\velstora.lnk" 2>/dev/null)
+[ -d "$installed" ] || e2e_fail "nothing installed in $localappdata\\Programs\\velstora"
+e2e_assert_eq "$(listing "$installed")" "$(printf '%s\nuninstall.exe' "$expected_files" | sort)" \
+  "files installed"
+diff -r -x uninstall.exe "$unpacked/$top" "$installed" >/dev/null ||
+  e2e_fail "the installed files differ from the zip's"
+[ -f "$link" ] || e2e_fail "no Start-menu entry $link"
+e2e_assert_eq "$(wine_reg "$uninstall_key" DisplayVersion)" "$version" "listed version"
+e2e_assert_eq "$(wine_reg "$uninstall_key" InstallLocation)" "$localappdata\\Programs\\velstora" \
+  "listed folder"
+cli_version "$installed"
+
+# While the installed program runs, neither the installer nor the uninstaller touches its files.
+# The uninstaller runs in place (_?=), so that wine waits for it.
+e2e_start wine "$installed/velstora.exe"
+app=$E2E_APP_PID
+wine_wait_window "$app" '^エディット画面$'
+main=$E2E_WID
+rc=0
+wine "$setup" /S || rc=$?
+e2e_assert_eq "$rc" 2 "exit code of the installer while velstora runs"
+rc=0
+wine "$installed/uninstall.exe" /S "_?=$localappdata\Programs\velstora" || rc=$?
+e2e_assert_eq "$rc" 2 "exit code of the uninstaller while velstora runs"
+e2e_assert_eq "$(listing "$installed")" "$(printf '%s\nuninstall.exe' "$expected_files" | sort)" \
+  "files installed, after both were refused"
+e2e_assert_eq "$(wine_reg "$uninstall_key" DisplayVersion)" "$version" "listed version, after both were refused"
+e2e_wait_painted "$main"
+e2e_click "$main" 335 182 # 作業終了
+wine_wait_window "$app" '^終了$'
+e2e_answer "$E2E_WID"
+e2e_wait_exit "$app"
+wineserver -w
+
+# The uninstaller, silently: the player's save in the folder and the settings stay.
+printf 'save' >"$installed/KOUKAI2.DAT"
+wine "$installed/uninstall.exe" /S || e2e_fail "the uninstaller ended with $?"
+wineserver -w
+e2e_assert_eq "$(listing "$installed")" "KOUKAI2.DAT" "files left after the uninstall"
+[ ! -e "$link" ] || e2e_fail "the Start-menu entry is still there"
+[ -z "$(wine_reg "$uninstall_key" DisplayName)" ] || e2e_fail "still listed under $uninstall_key"
+e2e_assert_eq "$(wine_reg "$settings_key" Top)" 5 "the player's settings"
+e2e_log "passed"

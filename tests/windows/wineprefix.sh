@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The Wine prefix of one test run ($WINEPREFIX):
+#   wineprefix.sh create WINE64 WINESERVER   made afresh, nothing of an earlier run kept
+#   wineprefix.sh stop WINE64 WINESERVER     its server and programs ended; the prefix stays for
+#                                            a look at what the tests left
+set -euo pipefail
+action=$1 wine=$2 wineserver=$3
+: "${WINEPREFIX:?WINEPREFIX must name the prefix}"
+case $action in
+  create)
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    "$wine" wineboot -i
+    ;;
+  stop)
+    "$wineserver" -k 2>/dev/null || true
+    ;;
+  *)
+    echo "usage: wineprefix.sh create|stop WINE64 WINESERVER" >&2
+    exit 2
+    ;;
+esac

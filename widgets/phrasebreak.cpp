@@ -1,0 +1,87 @@
+#include "widgets/phrasebreak.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+
+namespace {
+
+bool IsBlank(QChar c) {
+  return c == QLatin1Char(' ') || c == QChar(0x3000);
+}
+
+bool IsHiragana(QChar c) {
+  return c.unicode() >= 0x3041 && c.unicode() <= 0x309F;
+}
+
+bool IsParticle(QChar c) {
+  return QStringLiteral("はがをにでとへもや").contains(c);
+}
+
+// What a line must not start with: closing punctuation, the long vowel mark, small kana.
+bool MayNotStartLine(QChar c) {
+  return QStringLiteral("、。，．！？）」』】〕ー…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ")
+             .contains(c) ||
+         QStringLiteral(",.!?)]").contains(c);
+}
+
+// A particle ends its phrase when it follows a word, not more kana of its own word ("変更は",
+// "後で"; not "いない"). で and に followed by kana are mostly part of a word ("作成できません").
+bool ParticleEnds(const QString& line, int at) {
+  if (at >= line.size() || !IsParticle(line[at])) return false;
+  const bool afterWord = at > 0 && !IsHiragana(line[at - 1]);
+  const bool beforeKana = at + 1 < line.size() && IsHiragana(line[at + 1]);
+  const bool partOfWord = beforeKana && QStringLiteral("でに").contains(line[at]);
+  return afterWord && !partOfWord;
+}
+
+// True when a line may end after line[at].
+bool EndsPhrase(const QString& line, int at) {
+  if (at + 1 >= line.size() || MayNotStartLine(line[at + 1])) return false;
+  const QChar c = line[at];
+  // A blank before a particle that ends the phrase belongs to the word before it.
+  if (IsBlank(c)) return !ParticleEnds(line, at + 1);
+  if (QStringLiteral("、。，！？）」』】〕").contains(c)) return true;
+  if (c == QLatin1Char('/')) return line[at + 1] != QLatin1Char('/');
+  return ParticleEnds(line, at);
+}
+
+void DropTrailingBlanks(QString& line) {
+  while (!line.isEmpty() && IsBlank(line.back())) line.chop(1);
+}
+
+}  // namespace
+
+namespace velstora {
+
+QString BreakAtPhrases(const QString& text, const QFontMetrics& metrics, int width) {
+  QStringList out;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    int start = 0;
+    while (metrics.horizontalAdvance(line.mid(start)) > width) {
+      // The longest piece from start that fits, at least one character.
+      int end = start + 1;
+      while (end < line.size() &&
+             metrics.horizontalAdvance(line.mid(start, end + 1 - start)) <= width)
+        ++end;
+      int cut = end;
+      for (int at = end - 1; at >= start; --at) {
+        if (EndsPhrase(line, at)) {
+          cut = at + 1;
+          break;
+        }
+      }
+      if (cut == end) {
+        // No phrase end fits: cut inside the phrase, but not before what may not start a line.
+        while (cut > start + 1 && MayNotStartLine(line[cut])) --cut;
+      }
+      QString piece = line.mid(start, cut - start);
+      DropTrailingBlanks(piece);
+      out << piece;
+      start = cut;
+    }
+    out << line.mid(start);
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace velstora
