@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/registrypath.h"
 
 #include <optional>
 #include <utility>
@@ -14,17 +15,6 @@ struct TRegistry::TOpenKey {
 };
 
 namespace {
-
-std::string RootName(HKEY root) {
-  switch (root) {
-    case HKEY_CURRENT_USER:
-      return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE:
-      return "HKEY_LOCAL_MACHINE";
-    default:
-      return {};
-  }
-}
 
 // store is null while no key is open.
 const velstora::RegStore::Value& Find(const velstora::RegStore* store, const std::string& path,
@@ -43,19 +33,7 @@ TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   using namespace velstora;
-  std::string_view relative = key;
-  std::string path;
-  if (!relative.empty() && relative.front() == '\\') {
-    relative.remove_prefix(1);
-    path = RootName(RootKey);
-  } else {
-    path = FCurrentPath.empty() ? RootName(RootKey) : FCurrentPath;
-  }
-  if (!relative.empty() && relative.back() == '\\') relative.remove_suffix(1);
-  if (!relative.empty()) {
-    path += '\\';
-    path += relative;
-  }
+  const std::string path = velstora::ResolveKeyPath(RootKey, FCurrentPath, key);
   CloseKey();
   if (!ValidKeyPath(path)) return false;
 

@@ -7,6 +7,7 @@
 #undef HKEY_LOCAL_MACHINE
 
 #include "platform/registry.h"
+#include "platform/registrypath.h"
 
 #include <cstring>
 #include <vector>
@@ -30,17 +31,6 @@ struct OpenedKey {
   }
 };
 
-std::string RootName(HKEY root) {
-  switch (root) {
-    case HKEY_CURRENT_USER:
-      return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE:
-      return "HKEY_LOCAL_MACHINE";
-    default:
-      return {};
-  }
-}
-
 // Both roots are the user's: a legacy program's machine-wide settings are redirected to the user
 // by Windows itself, and a plain user may not write HKEY_LOCAL_MACHINE.
 SystemHKEY UserRoot() {
@@ -57,19 +47,7 @@ TRegistry::TRegistry() = default;
 TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
-  std::string_view relative = key;
-  std::string path;
-  if (!relative.empty() && relative.front() == '\\') {
-    relative.remove_prefix(1);
-    path = RootName(RootKey);
-  } else {
-    path = FCurrentPath.empty() ? RootName(RootKey) : FCurrentPath;
-  }
-  if (!relative.empty() && relative.back() == '\\') relative.remove_suffix(1);
-  if (!relative.empty()) {
-    path += '\\';
-    path += relative;
-  }
+  const std::string path = velstora::ResolveKeyPath(RootKey, FCurrentPath, key);
   CloseKey();
   if (!velstora::ValidKeyPath(path)) return false;
 
