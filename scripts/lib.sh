@@ -8,7 +8,7 @@
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 VELSTORA_ROOT=$PWD
-VELSTORA_JOBS=$(nproc)
+VELSTORA_JOBS=${VELSTORA_JOBS:-$(nproc)}
 VELSTORA_CLEANUP=()
 
 velstora__cleanup() {

@@ -50,13 +50,38 @@ apt() {
 }
 
 updated=false
+# The machine's own archive for bookworm main: the first URI of a deb822 stanza or a one-line
+# entry whose suite is bookworm (never a host of our own choosing).
+own_mirror() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk '
+      /^[[:space:]]*$/ { if (deb && suite && main && uri != "") { print uri; done = 1; exit } deb = suite = main = 0; uri = "" }
+      /^Types:/ && / deb( |$)/ { deb = 1 }
+      /^Suites:/ && / bookworm( |$)/ { suite = 1 }
+      /^Components:/ && / main( |$)/ { main = 1 }
+      /^URIs:/ { uri = $2 }
+      END { if (!done && deb && suite && main && uri != "") print uri }
+    ' "$f"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    awk '$1 == "deb" && $0 ~ / bookworm .*main/ { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; break } }' \
+      /etc/apt/sources.list
+  fi
+}
 # Debian's sources of bookworm main, for `apt-get source qt6-base`: the machine's own mirror
 # and keyring, source packages only.
 src_list=/etc/apt/sources.list.d/velstora-src.sources
 if $windows && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
   ! grep -qs '^deb-src ' /etc/apt/sources.list; then
-  echo "Adding Debian's source lists: $src_list"
-  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
+  mirror=$(own_mirror | head -n 1)
+  if [ -z "$mirror" ]; then
+    echo "setup.sh: no apt source for bookworm main on this machine; add one, or a deb-src line" >&2
+    exit 1
+  fi
+  echo "Adding Debian's source lists from $mirror: $src_list"
+  printf '%s\n' 'Types: deb-src' "URIs: $mirror" 'Suites: bookworm' \
     'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
     "${sudo[@]}" tee "$src_list" >/dev/null
 fi
