@@ -22,7 +22,7 @@ about_seconds=20
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
 cmake --build build --target velstora barewindow firstwindow repaintfloor aboutframe_bench \
-  recordswitch_bench fileio_bench registry_bench history_bench session_bench
+  recordswitch_bench fileio_bench registry_bench history_bench historylist_bench session_bench
 bin=$root/build
 velstora=$bin/velstora
 
@@ -79,6 +79,16 @@ gen_ratio=$(ratio "$with_gen" "$without_gen")
 row "340 KiB write (velstora-cli set): with its generation / without" \
   "$gen_ratio ($(printf '%.2f' "$with_gen") ms / $(printf '%.2f' "$without_gen") ms)" "≤ 1.5" \
   "$(meets "$gen_ratio" '<=' 1.5)"
+# velstora-cli history of 5000 generations against 500: the time per generation, which a listing
+# that looked at the folder once per generation would multiply by ten.
+say "History of 500 and 5000 generations ($runs repetitions)..."
+run_bench "$bin/bench/historylist_bench" "$work/historylist.csv"
+list_small=$(bench_median "$work/historylist.csv" BM_History/generations:500 real_time)
+list_large=$(bench_median "$work/historylist.csv" BM_History/generations:5000 real_time)
+list_ratio=$(awk -v a="$list_large" -v b="$list_small" 'BEGIN { printf "%.3f", (a / 5000) / (b / 500) }')
+row "velstora-cli history, per generation: 5000 generations / 500" \
+  "$list_ratio ($(printf '%.1f' "$list_large") ms / $(printf '%.1f' "$list_small") ms)" "≤ 1.5" \
+  "$(meets "$list_ratio" '<=' 1.5)"
 # A whole write through the save session against the raw calls with the same durability, side by
 # side in each round; the ratio of each repetition's totals, and its median.
 say "Save session against raw calls, 340 KiB and 64 MiB ($runs repetitions)..."

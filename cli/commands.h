@@ -17,7 +17,7 @@ struct CliHooks {
 int ShowCommand(const CommandLine& line, std::ostream& out);
 int SetCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks);
 int DiffCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
-int RestoreCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks);
+int RestoreCommand(const CommandLine& line, std::ostream& out, const CliHooks& hooks);
 int HistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 void PrintHelp(std::ostream& out);

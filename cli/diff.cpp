@@ -29,8 +29,11 @@ void PrintTable(const Comparison& comparison, std::ostream& out) {
   table.Print(out);
 }
 
-void PrintJson(const Comparison& comparison, std::ostream& out) {
-  out << '[';
+// The differing attributes, and what the text form says below them: the other bytes that
+// differ and both sizes.
+void PrintJson(const Comparison& comparison, std::size_t oldSize, std::size_t newSize,
+               std::ostream& out) {
+  out << "{\"changes\": [";
   for (std::size_t i = 0; i < comparison.Changes.size(); ++i) {
     const auto& change = comparison.Changes[i];
     out << (i ? ",\n  " : "\n  ") << "{\"slot\": " << change.Slot + 1
@@ -38,7 +41,9 @@ void PrintJson(const Comparison& comparison, std::ostream& out) {
         << ", \"field\": " << JsonString(SheetFields[change.Field].Key)
         << ", \"old\": " << int{change.Old} << ", \"new\": " << int{change.New} << '}';
   }
-  out << (comparison.Changes.empty() ? "]\n" : "\n]\n");
+  out << (comparison.Changes.empty() ? "]" : "\n]")
+      << ", \"other_bytes\": " << comparison.OtherBytes << ", \"old_size\": " << oldSize
+      << ", \"new_size\": " << newSize << "}\n";
 }
 
 // The bytes outside the attributes, and how the sizes differ.
@@ -62,8 +67,8 @@ int DiffCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const SaveBytes after = ReadSaveOrGeneration(line.Files[1]);
   const Comparison comparison = Compare(before.Bytes, after.Bytes);
   if (line.Json) {
-    PrintJson(comparison, out);
-    // Standard output stays one JSON array; the summary is a remark beside it.
+    PrintJson(comparison, before.Bytes.size(), after.Bytes.size(), out);
+    // The summary stays a remark beside it too, as it was before the document carried it.
     PrintSummary(comparison, before.Bytes.size(), after.Bytes.size(), err);
   } else {
     PrintTable(comparison, out);

@@ -17,15 +17,19 @@ std::optional<GenerationPick> ParseGenerationWord(std::string_view word) {
   if (word.empty() ||
       !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
-  if (std::from_chars(word.data(), end, parsed.Number).ptr != end) return std::nullopt;
+  const auto [ptr, ec] = std::from_chars(word.data(), end, parsed.Number);
+  // All digits, so only its size can be wrong: said as such, never read as some other number.
+  if (ec == std::errc::result_out_of_range || parsed.Number > MaxGenerationNumber)
+    throw InputError(SubstituteArg(GenerationOutOfRangeText, std::string(word)));
+  if (ptr != end) return std::nullopt;
   return parsed;
 }
 
 SaveBytes ReadSaveOrGeneration(const std::string& word) {
   const auto at = word.rfind('@');
-  const auto generation =
-      at == std::string::npos || at == 0 ? std::nullopt : ParseGenerationWord(word.substr(at + 1));
-  if (!generation || NameExists(word)) return {word, ReadFile(word).Bytes};
+  if (at == std::string::npos || at == 0 || NameExists(word)) return {word, ReadFile(word).Bytes};
+  const auto generation = ParseGenerationWord(word.substr(at + 1));
+  if (!generation) return {word, ReadFile(word).Bytes};
 
   const SaveHistory history(word.substr(0, at));
   ReadResult read = history.Read(*generation);

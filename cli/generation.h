@@ -11,7 +11,7 @@
 namespace velstora::cli {
 
 // A generation as the command line names it: a number from velstora-cli history, or "original";
-// nullopt when word is neither.
+// nullopt when word is neither. Throws InputError for a number too large to be one.
 std::optional<GenerationPick> ParseGenerationWord(std::string_view word);
 
 // The bytes of a save named on the command line.

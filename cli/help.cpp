@@ -24,7 +24,8 @@ void PrintHelp(std::ostream& out) {
          "      全角の数字、符号、＄、英字も半角と同じに読みます。\n"
          "  velstora-cli diff OLD NEW [--json]\n"
          "      二つのセーブデータの異なる属性を一覧にします。\n"
-         "      属性以外で異なるバイトの数 (大きさの差を含む) も示します。\n"
+         "      属性以外で異なるバイトの数 (大きさの差を含む) も示します (--json では\n"
+         "      other_bytes、old_size、new_size)。\n"
          "      OLD と NEW には履歴の世代も指定できます: FILE@N (N は history の番号)、\n"
          "      FILE@original (最初の世代)。その名前のﾌｧｲﾙがあれば、そのﾌｧｲﾙです。\n"
          "  velstora-cli restore FILE [--from 番号|original]\n"
@@ -37,7 +38,8 @@ void PrintHelp(std::ostream& out) {
          "      その内容になった日時、大きさ、今の FILE と異なる属性の数。\n"
          "      履歴は ${XDG_DATA_HOME:-~/.local/share}/velstora/ にあり、書き込みや\n"
          "      restore のたびに、その前の FILE を残します。original は velstora が初めて\n"
-         "      書き換える前の内容で、消えることはありません。ほかは新しい 20 個を残します\n"
+         "      書き換える前の内容で、消えることはありません。ほかは FILE が最後にその内容\n"
+         "      だった時の新しい 20 個を残します\n"
          "      (設定 HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\HISTORY の Generations)。\n"
          "  velstora-cli --help | --version\n"
          "\n"
@@ -58,11 +60,12 @@ void PrintHelp(std::ostream& out) {
          "  2  使い方または入力の誤り (何も書き込みません)\n"
          "  3  書き込みの失敗、または書き込みを取りやめた (読み込んだ後に他のプログラムが\n"
          "     ﾌｧｲﾙを変更した、バックアップも履歴も作れない、velstora の別の書き込みが\n"
-         "     数秒たってもﾌｧｲﾙを使っている)\n"
+         "     数秒たってもﾌｧｲﾙを使っている)、履歴の世代が読めないか壊れている\n"
          "\n"
          "set と restore は、書き込むあいだ velstora 自身のロックをﾌｧｲﾙのフォルダーにかけ、\n"
          "velstora の書き込み同士が重ならないようにします。ゲームはロックを使いません。\n"
-         "メッセージは標準エラー出力に、表と JSON は標準出力に UTF-8 で出力します。\n";
+         "メッセージは標準エラー出力に、表と JSON と restore の結果は標準出力に UTF-8 で\n"
+         "出力します。\n";
 }
 
 void PrintVersion(std::ostream& out) {

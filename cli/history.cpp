@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/localtime.h"
+#include "platform/nameexists.h"
 
 namespace velstora::cli {
 namespace {
@@ -68,32 +69,32 @@ void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
 int HistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::string& name = line.Files[0];
   const SaveHistory history(name);
-  const ListResult list = history.List();
-  if (!list.Ok()) throw InputError(list.Text);
-
   // The file now, to count what differs; a save that is gone or broken still has its history.
   std::optional<std::vector<uint8_t>> now;
-  if (!list.Generations.empty()) {
-    try {
-      now = ReadFile(name).Bytes;
-    } catch (const InputError& e) {
-      err << SubstituteArg(NotComparedText, e.what()) << '\n';
-    }
+  std::string notCompared;
+  try {
+    now = ReadFile(name).Bytes;
+  } catch (const InputError& e) {
+    notCompared = SubstituteArg(NotComparedText, e.what());
   }
 
+  // Every generation read once, in one pass over the history.
   int code = ExitOk;
   std::vector<Row> rows;
-  for (const auto& generation : list.Generations) {
-    Row row{generation, std::nullopt};
-    const ReadResult read = history.Read(generation.Number);
+  const HistoryStatus status = history.ReadEach([&](const ReadResult& read) {
+    Row row{read.Info, std::nullopt};
     if (!read.Ok()) {
+      // A generation that is not what was kept is a failure of the history, not of the words.
       err << read.Text << '\n';
-      code = ExitUsage;
+      code = ExitWrite;
     } else if (now && static_cast<int64_t>(read.Bytes.size()) >= MinimumSaveSize) {
       row.Differing = Compare(read.Bytes, *now).Changes.size();
     }
     rows.push_back(row);
-  }
+  });
+  if (!status.Ok()) throw InputError(status.Text);
+  if (rows.empty() && !NameExists(name)) throw InputError(SubstituteArg(NoFileNoHistoryText, name));
+  if (!rows.empty() && !notCompared.empty()) err << notCompared << '\n';
 
   if (line.Json) {
     PrintJson(rows, out);

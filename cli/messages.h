@@ -54,6 +54,11 @@ inline constexpr const char* SizeHeading = "大きさ";
 inline constexpr const char* DifferingHeading = "今と異なる属性";
 inline constexpr const char* OriginalMark = "original";
 inline constexpr const char* NotComparedText = "今のﾌｧｲﾙとは比べられません: %s";
+// history: a file that is not there and has no history either.
+inline constexpr const char* NoFileNoHistoryText = "ファイル %s はなく、その履歴もありません。";
+// restore --from, diff FILE@N: a number larger than any generation's.
+inline constexpr const char* GenerationOutOfRangeText =
+    "番号 %s は大きすぎます。履歴の番号は 1 から 999999999999 までです。";
 // restore --from: a word that names no generation.
 inline constexpr const char* BadGenerationText =
     "'%s' は履歴の番号でも original でもありません。番号は velstora-cli history で表示します。";

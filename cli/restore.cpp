@@ -5,7 +5,7 @@
 
 namespace velstora::cli {
 
-int RestoreCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks) {
+int RestoreCommand(const CommandLine& line, std::ostream& out, const CliHooks& hooks) {
   std::optional<GenerationPick> generation;
   if (line.From) {
     generation = ParseGenerationWord(*line.From);
@@ -20,7 +20,8 @@ int RestoreCommand(const CommandLine& line, std::ostream& err, const CliHooks& h
   // No --no-backup here: a restore that can keep no copy of the file as it is never goes on.
   if (restored.Why == Cause::NoBackUp) throw CliError(ExitWrite, restored.Text);
   ThrowUnlessOk(restored);
-  err << restored.Text << '\n';
+  // Its success is the command's result, as a table is show's.
+  out << restored.Text << '\n';
   return ExitOk;
 }
 

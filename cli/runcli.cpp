@@ -21,7 +21,7 @@ int Run(const CommandLine& line, std::ostream& out, std::ostream& err, const Cli
     case CommandKind::Diff:
       return DiffCommand(line, out, err);
     case CommandKind::Restore:
-      return RestoreCommand(line, err, hooks);
+      return RestoreCommand(line, out, hooks);
     case CommandKind::History:
       return HistoryCommand(line, out, err);
   }

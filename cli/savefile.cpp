@@ -28,6 +28,7 @@ void ThrowUnlessOk(const Outcome& outcome) {
       throw InputError(outcome.Text);
     case Cause::NoBackUp:
       throw CliError(ExitWrite, outcome.Text + "\n" + NoBackUpHintText);
+    case Cause::Damaged:
     case Cause::ChangedSinceRead:
     case Cause::Busy:
     case Cause::Refused:

@@ -21,8 +21,7 @@ constexpr std::string_view Extension = ".gen";
 // Keys tried for one save before its history is refused: each further one takes a collision.
 constexpr int KeySlots = 16;
 constexpr int NumberWidth = 6;
-// Larger numbers are no names of ours: counting on from them could overflow.
-constexpr std::int64_t MaxNumber = 999999999999;
+constexpr std::int64_t MaxNumber = MaxGenerationNumber;
 
 HistoryStatus Fail(HistoryCause cause, std::string text) {
   return {cause, std::move(text)};
@@ -57,16 +56,20 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
-std::string GenerationName(std::int64_t number, std::uint64_t hash) {
+// held is when the save last held the content, on the count that numbers give new contents; it
+// is written only when it differs from the number (the content was met again since).
+std::string GenerationName(std::int64_t number, std::uint64_t hash, std::int64_t held) {
   std::string digits = std::to_string(number);
   if (digits.size() < NumberWidth) digits.insert(0, NumberWidth - digits.size(), '0');
-  return digits + "-" + Hex(hash) + std::string(Extension);
+  const std::string last = held == number ? "" : "-" + std::to_string(held);
+  return digits + "-" + Hex(hash) + last + std::string(Extension);
 }
 
 // A name in the history folder that stands for a generation, as GenerationName makes it.
 struct Entry {
   std::int64_t Number = 0;
   std::uint64_t Hash = 0;
+  std::int64_t Held = 0;
   FolderEntry File;
 };
 
@@ -75,29 +78,54 @@ std::optional<Entry> ParseGenerationName(const FolderEntry& file) {
   if (!name.ends_with(Extension)) return std::nullopt;
   name.remove_suffix(Extension.size());
   const auto dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || name.size() - dash - 1 != 16)
+  if (dash == std::string_view::npos || dash == 0 || name.size() - dash - 1 < 16)
+    return std::nullopt;
+  const std::size_t hash_end = dash + 1 + 16;
+  if (hash_end != name.size() && (name[hash_end] != '-' || hash_end + 1 == name.size()))
     return std::nullopt;
   Entry entry;
   const char* first = name.data();
   const auto number = std::from_chars(first, first + dash, entry.Number);
-  const auto hash = std::from_chars(first + dash + 1, first + name.size(), entry.Hash, 16);
+  const auto hash = std::from_chars(first + dash + 1, first + hash_end, entry.Hash, 16);
   if (number.ec != std::errc{} || number.ptr != first + dash || entry.Number <= 0 ||
-      entry.Number > MaxNumber || hash.ec != std::errc{} || hash.ptr != first + name.size())
+      entry.Number > MaxNumber || hash.ec != std::errc{} || hash.ptr != first + hash_end)
     return std::nullopt;
+  entry.Held = entry.Number;
+  if (hash_end != name.size()) {
+    const auto held = std::from_chars(first + hash_end + 1, first + name.size(), entry.Held);
+    if (held.ec != std::errc{} || held.ptr != first + name.size() || entry.Held <= 0 ||
+        entry.Held > MaxNumber || entry.Held == entry.Number)
+      return std::nullopt;
+  }
   entry.File = file;
   return entry;
 }
 
 // Every generation name in the folder, by number, oldest first; planted things of such names
-// (links, folders) included, as their numbers are taken.
-int Scan(const OwnFolder& folder, std::vector<Entry>& entries) {
+// (links, folders) included, as their numbers are taken. Of two files of one generation (a keep
+// that marked it held again was stopped before it removed the old name) the later held counts.
+// stale, when given, gets the names of such older files.
+int Scan(const OwnFolder& folder, std::vector<Entry>& entries,
+         std::vector<std::string>* stale = nullptr) {
   entries.clear();
   std::vector<FolderEntry> files;
   if (const int rc = folder.List(files)) return rc;
   for (const auto& file : files)
     if (auto entry = ParseGenerationName(file)) entries.push_back(std::move(*entry));
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.Number < b.Number; });
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.Number != b.Number ? a.Number < b.Number : a.Held > b.Held;
+  });
+  std::vector<Entry> kept;
+  kept.reserve(entries.size());
+  for (auto& entry : entries) {
+    if (!kept.empty() && kept.back().Number == entry.Number && kept.back().Hash == entry.Hash &&
+        kept.back().File.Regular && entry.File.Regular) {
+      if (stale) stale->push_back(entry.File.Name);
+      continue;
+    }
+    kept.push_back(std::move(entry));
+  }
+  entries = std::move(kept);
   return 0;
 }
 
@@ -171,15 +199,42 @@ Result Failed(HistoryStatus status) {
   return result;
 }
 
-// Of the generations besides the oldest, the newest keep stay.
+// Of the generations besides the oldest, the keep that the save held last stay.
 void Prune(const OwnFolder& folder, std::vector<Entry> generations, int32_t keep) {
   if (generations.size() < 2) return;
   const std::size_t others = generations.size() - 1;
   const auto stay = static_cast<std::size_t>(std::max(keep, 1));
   if (others <= stay) return;
+  // By when the save last held each content, not by number: a content met again is as new as
+  // the save's last write makes it.
+  std::sort(generations.begin() + 1, generations.end(),
+            [](const Entry& a, const Entry& b) { return a.Held < b.Held; });
   // Not synced: a removal that does not last only leaves one generation more, and the next
   // generation's sync makes it last.
   for (std::size_t i = 1; i <= others - stay; ++i) folder.Remove(generations[i].File.Name);
+}
+
+std::int64_t LastHeld(const std::vector<Entry>& entries) {
+  std::int64_t last = 0;
+  for (const auto& entry : entries) last = std::max(last, entry.Held);
+  return last;
+}
+
+// The generation entry names, checked against the hash it was kept under.
+ReadResult ReadEntry(const OwnFolder& folder, const Entry& entry, bool original) {
+  const std::string path = Join(folder.Path(), entry.File.Name);
+  FileContent kept;
+  if (folder.ReadFile(entry.File.Name, kept) != 0)
+    return Failed<ReadResult>(
+        Fail(HistoryCause::Unreadable, SubstituteArg(GenerationUnreadableText, path)));
+  if (HistoryHash(kept.Bytes.data(), kept.Bytes.size()) != entry.Hash)
+    return Failed<ReadResult>(
+        Fail(HistoryCause::Damaged, SubstituteArg(GenerationDamagedText, path)));
+  ReadResult result;
+  result.Info = {entry.Number, kept.Modified, static_cast<std::int64_t>(kept.Bytes.size()),
+                 original};
+  result.Bytes = std::move(kept.Bytes);
+  return result;
 }
 
 }  // namespace
@@ -214,7 +269,9 @@ int32_t GenerationsSetting() {
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
     if (!registry.OpenKey(HistoryKey, false)) return DefaultGenerations;
-    return registry.ReadInteger(GenerationsValue);
+    // A DWORD has no sign: ffffffff asks for the most, never for the fewest.
+    const auto value = static_cast<std::uint32_t>(registry.ReadInteger(GenerationsValue));
+    return static_cast<int32_t>(std::min<std::uint32_t>(value, MaxGenerations));
   } catch (const Exception&) {
     return DefaultGenerations;
   }
@@ -236,12 +293,15 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   if (auto status = Locate(FSaveName, true, folder, exists); !status.Ok())
     return Failed<KeepResult>(std::move(status));
   std::vector<Entry> entries;
-  if (const int rc = Scan(folder, entries))
+  std::vector<std::string> stale;
+  if (const int rc = Scan(folder, entries, &stale))
     return Failed<KeepResult>(FolderFailure(rc, folder.Path(), false));
 
   KeepResult result;
   const std::uint64_t hash = HistoryHash(data, size);
   std::vector<Entry> generations = RegularOnly(entries);
+  for (const std::string& name : stale) folder.Remove(name);
+  const std::int64_t last = LastHeld(entries);
   for (const auto& entry : generations) {
     if (entry.Hash != hash || entry.File.Size != static_cast<std::int64_t>(size)) continue;
     FileContent kept;
@@ -252,26 +312,37 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
       if (const int rc = folder.Sync()) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
       result.Number = entry.Number;
       result.Path = Join(folder.Path(), entry.File.Name);
+      // Held again now: its name says so, so that pruning counts it from now. The original is
+      // never pruned. A mark that cannot be made only leaves it to be pruned sooner.
+      if (&entry == &generations.front() || entry.Held == last || last >= MaxNumber) return result;
+      const std::string marked = GenerationName(entry.Number, hash, last + 1);
+      if (folder.CreateFile(marked, data, size, modified) == 0) {
+        folder.Remove(entry.File.Name);
+        result.Path = Join(folder.Path(), marked);
+      }
       return result;
     }
   }
 
   // The next number; one taken meanwhile (by anything of that name) is passed over.
   std::int64_t number = entries.empty() ? 1 : entries.back().Number + 1;
+  const std::int64_t held = last < MaxNumber ? last + 1 : 0;
+  const auto name_of = [&] { return GenerationName(number, hash, std::max(held, number)); };
   int rc = EEXIST;
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
-    rc = folder.CreateFile(GenerationName(number, hash), data, size, modified);
+    rc = folder.CreateFile(name_of(), data, size, modified);
     if (rc != EEXIST) break;
   }
   if (rc != 0) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
   result.Number = number;
   result.Stored = true;
-  result.Path = Join(folder.Path(), GenerationName(number, hash));
+  result.Path = Join(folder.Path(), name_of());
 
   Entry made;
   made.Number = number;
   made.Hash = hash;
-  made.File.Name = GenerationName(number, hash);
+  made.Held = std::max(held, number);
+  made.File.Name = name_of();
   generations.push_back(std::move(made));
   Prune(folder, std::move(generations), Generations ? *Generations : GenerationsSetting());
   return result;
@@ -310,20 +381,25 @@ ReadResult SaveHistory::Read(std::int64_t number) const {
   const auto entry = std::find_if(generations.begin(), generations.end(),
                                   [number](const Entry& e) { return e.Number == number; });
   if (entry == generations.end()) return none();
+  return ReadEntry(folder, *entry, entry == generations.begin());
+}
 
-  const std::string path = Join(folder.Path(), entry->File.Name);
-  FileContent kept;
-  if (folder.ReadFile(entry->File.Name, kept) != 0)
-    return Failed<ReadResult>(
-        Fail(HistoryCause::Unreadable, SubstituteArg(GenerationUnreadableText, path)));
-  if (HistoryHash(kept.Bytes.data(), kept.Bytes.size()) != entry->Hash)
-    return Failed<ReadResult>(
-        Fail(HistoryCause::Damaged, SubstituteArg(GenerationDamagedText, path)));
-  ReadResult result;
-  result.Info = {entry->Number, kept.Modified, static_cast<std::int64_t>(kept.Bytes.size()),
-                 entry == generations.begin()};
-  result.Bytes = std::move(kept.Bytes);
-  return result;
+HistoryStatus SaveHistory::ReadEach(const std::function<void(const ReadResult&)>& visit) const {
+  // One look at the folder for them all: a history of thousands is read in one pass.
+  OwnFolder folder;
+  bool exists = false;
+  if (auto status = Locate(FSaveName, false, folder, exists); !status.Ok() || !exists)
+    return status;
+  std::vector<Entry> entries;
+  if (const int rc = Scan(folder, entries)) return FolderFailure(rc, folder.Path(), false);
+  const std::vector<Entry> generations = RegularOnly(entries);
+  for (auto it = generations.rbegin(); it != generations.rend(); ++it) {
+    ReadResult read = ReadEntry(folder, *it, std::next(it) == generations.rend());
+    if (!read.Ok()) read.Info = {it->Number, it->File.Modified, it->File.Size, false};
+    read.Info.Original = std::next(it) == generations.rend();
+    visit(read);
+  }
+  return {};
 }
 
 ReadResult SaveHistory::Original() const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,11 @@ namespace velstora {
 // - Numbers are stable: a generation keeps its number until it is pruned, and a number is not
 //   given twice while a newer generation is there.
 // - The oldest generation, what the save held before velstora first wrote it, is never pruned
-//   (List marks it Original). Of the others the newest GenerationsSetting() are kept.
-// - Content already kept is not stored again: Keep then names the generation that holds it.
+//   (List marks it Original). Of the others the GenerationsSetting() that the save held last are
+//   kept: a content met again counts from then, whatever its number.
+// - Content already kept is not stored again: Keep then names the generation that holds it. When
+//   the save held others since, the generation's file is made afresh as "<number>-<hash>-<held>"
+//   ("held" counts on where the numbers do) and the old name removed.
 // - The folders are 0700 and the files 0600, and no link is followed below the data folder: a
 //   folder on the way that is a link or another user's makes the history refuse, not follow.
 //   Windows has no modes: there the folders inherit the user profile's access list, which lets
@@ -98,8 +102,13 @@ struct ReadResult : HistoryStatus {
 
 // How many generations besides the original are kept: the REG_DWORD "Generations" under
 // HKEY_LOCAL_MACHINE\SOFTWARE\ZEB\VELSTORA\HISTORY, DefaultGenerations when it cannot be read.
-// A value below 1 counts as 1: the newest generation is the copy a write relies on.
+// The DWORD is unsigned, and more than MaxGenerations counts as MaxGenerations. A value below 1
+// counts as 1: the newest generation is the copy a write relies on.
 inline constexpr int32_t DefaultGenerations = 20;
+inline constexpr int32_t MaxGenerations = 100000;
+// The largest number a generation can have: larger ones are no names of ours (counting on from
+// them could overflow).
+inline constexpr std::int64_t MaxGenerationNumber = 999999999999;
 inline constexpr const char* HistoryKey = "SOFTWARE\\ZEB\\VELSTORA\\HISTORY";
 inline constexpr const char* GenerationsValue = "Generations";
 int32_t GenerationsSetting();
@@ -134,6 +143,10 @@ class SaveHistory {
 
   // The oldest generation (List's Original).
   ReadResult Original() const;
+
+  // Every generation, newest first, read as Read(number) reads it (a failure with its cause and
+  // Info from the folder), in one look at the folder. No history yet: nothing visited, Ok.
+  HistoryStatus ReadEach(const std::function<void(const ReadResult&)>& visit) const;
 
   // Original() or Read(pick.Number).
   ReadResult Read(const GenerationPick& pick) const;

@@ -13,7 +13,8 @@ enum class Cause {
   TooShort,             // it ends before the last record
   ChangedWhileReading,  // it changed while it was read
   NothingOpen,          // no file is open: there is nothing to write
-  NoBackUpFile,         // restore: no backup (or generation) to go back to, or it cannot be read
+  NoBackUpFile,         // restore: no backup (or generation) to go back to
+  Damaged,              // restore: the generation asked for cannot be read or is not as kept
   BackUpIsTheFile,      // restore: the file is its own backup
   // The write (or restore) was refused as unsafe, or failed.
   ChangedSinceRead,  // another program changed or replaced the file since it was read

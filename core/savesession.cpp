@@ -58,7 +58,7 @@ Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
     FOpen = true;
     FName = name;
     FSeenChange.reset();
-    RememberAsWritten(std::nullopt);
+    RememberAsWritten(std::nullopt, std::nullopt);
     FAbsent = true;
     return {};
   }
@@ -94,7 +94,7 @@ Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
   FOpen = true;
   FName = name;
   FSeenChange.reset();
-  RememberAsWritten(read);
+  RememberAsWritten(read, HashBytes(bytes.data(), bytes.size()));
   return {};
 }
 
@@ -114,8 +114,10 @@ SaveSession::AttributeArray SaveSession::AttributeBytes() const {
   return attributes;
 }
 
-void SaveSession::RememberAsWritten(const std::optional<FileIdentity>& identity) {
+void SaveSession::RememberAsWritten(const std::optional<FileIdentity>& identity,
+                                    std::optional<std::uint64_t> contentHash) {
   FIdentity = identity;
+  FContentHash = contentHash;
   FAbsent = false;
   FWrittenAttributes = AttributeBytes();
 }
@@ -144,7 +146,7 @@ std::string SaveSession::KeptCopy::Note() const {
   return note;
 }
 
-SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp) {
+SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent* asItIs) {
   // Before the save is touched: every durable copy of the file as it is now is made here.
   KeptCopy kept;
   kept.BackUpWanted = backUp;
@@ -155,7 +157,10 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp) {
   }
   // The history first: no later write of the save replaces what it keeps.
   if (!g_skip_history) {
-    const KeepResult generation = SaveHistory(FName).KeepCurrent();
+    const SaveHistory history(FName);
+    const KeepResult generation =
+        asItIs ? history.Keep(asItIs->Bytes.data(), asItIs->Bytes.size(), asItIs->Modified)
+               : history.KeepCurrent();
     if (generation.Ok()) {
       kept.Durable = true;
       kept.Generation = generation.Number;
@@ -191,9 +196,17 @@ Outcome SaveSession::Write(const WriteConsent& consent) {
 }
 
 Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept) {
-  const bool unchanged = StillAsRead();
+  // The file as it is, read once for its history; its bytes also tell a change that kept the
+  // status (another program's second write through a shared mapping, a file system without
+  // change times).
+  FileContent asItIs;
+  const bool haveBytes = ReadRegularFile(FName, asItIs) == 0;
+  const std::uint64_t hashNow = haveBytes ? HashBytes(asItIs.Bytes.data(), asItIs.Bytes.size()) : 0;
+  const bool unchanged = StillAsRead() && (!haveBytes || !FContentHash || hashNow == *FContentHash);
   const auto now = unchanged ? FIdentity : IdentifyFile(FName);
-  if (!unchanged && !(consent.OverwriteChange && now == FSeenChange)) {
+  const bool agreed = consent.OverwriteChange && now == FSeenChange &&
+                      (!haveBytes || (now && now->ContentHash == hashNow));
+  if (!unchanged && !agreed) {
     FSeenChange = now;
     Outcome changed = Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
     changed.Question = SubstituteArg(ChangedSinceReadQuestion, FName);
@@ -201,7 +214,12 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
     return changed;
   }
 
-  kept = KeepFileAsItIs(!consent.WithoutBackUp);
+  // Bytes equal to the file's replace nothing: the backup keeps the copy it has, which may be the
+  // only one of the file before the write that is now repeated.
+  const bool sameBytes = haveBytes && SameBytes(asItIs.Bytes, FImage.Contents());
+  kept = KeepFileAsItIs(!consent.WithoutBackUp && !sameBytes, haveBytes ? &asItIs : nullptr);
+  if (sameBytes) kept.Durable = true;
+  std::vector<uint8_t>().swap(asItIs.Bytes);
   if (!kept.Durable && !consent.WithoutBackUp) {
     const std::string& named = kept.BackUpName.empty() ? FName : kept.BackUpName;
     Outcome none = Said(Cause::NoBackUp, NoBackUpText, named);
@@ -229,6 +247,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
     const auto there = IdentifyFile(FName);
     if (there && there->ContentHash == HashBytes(bytes.data(), bytes.size())) {
       FIdentity = there;
+      FContentHash = there->ContentHash;
       FAbsent = false;
     }
     return {Cause::WriteFailed, FImage.ErrMsg};
@@ -236,8 +255,9 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
   // The file as it was looked at before it was read back, which found the image in it: a later
   // change shows in its status once that is settled, else in its hash.
   std::optional<FileIdentity> written = FImage.WrittenIdentity;
-  if (written && !written->Settled) written->ContentHash = HashBytes(bytes.data(), bytes.size());
-  RememberAsWritten(written);
+  const std::uint64_t hash = HashBytes(bytes.data(), bytes.size());
+  if (written && !written->Settled) written->ContentHash = hash;
+  RememberAsWritten(written, hash);
   FSeenChange.reset();
   return {Cause::Done, WrittenText};
 }
@@ -248,7 +268,11 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
   if (!lock) return Said(Cause::Busy, BusyText, FName);
   // Read before the file as it is goes into the history: that may prune the one asked for.
   const ReadResult generation = SaveHistory(FName).Read(which);
-  if (!generation.Ok()) return {Cause::NoBackUpFile, generation.Text};
+  if (!generation.Ok()) {
+    const bool damaged =
+        generation.Cause == HistoryCause::Damaged || generation.Cause == HistoryCause::Unreadable;
+    return {damaged ? Cause::Damaged : Cause::NoBackUpFile, generation.Text};
+  }
   const std::vector<uint8_t> before = FImage.Bytes();
   if (!FImage.Assign(generation.Bytes)) {
     FImage.Assign(before);
@@ -310,7 +334,7 @@ Outcome SaveSession::Restore() {
 
   // Nothing is lost by the swap itself; the history keeps the file as it is all the same, so
   // that every content the save held can be found there.
-  const KeptCopy kept = KeepFileAsItIs(false);
+  const KeptCopy kept = KeepFileAsItIs(false, nullptr);
   const auto noted = [&kept](Outcome outcome) {
     AddLine(outcome.Text, kept.Note());
     return outcome;

@@ -72,7 +72,8 @@ class SaveSession {
   // Puts a generation of the open save's history in the file's place, with the checks, the
   // copies and the durable write of Write (so that the file as it was becomes a generation too,
   // and the restore can itself be undone). The image then holds what was restored. A generation
-  // that is not there or cannot be read is NoBackUpFile, and nothing is written.
+  // that is not there is NoBackUpFile, one that cannot be read or is not as it was kept Damaged;
+  // then nothing is written.
   Outcome RestoreGeneration(const GenerationPick& which);
 
   // Swaps the open save and its backup, so that the backup becomes the save and a second restore
@@ -102,11 +103,13 @@ class SaveSession {
     std::string Note() const;
   };
   AttributeArray AttributeBytes() const;
-  void RememberAsWritten(const std::optional<FileIdentity>& identity);
+  void RememberAsWritten(const std::optional<FileIdentity>& identity,
+                         std::optional<std::uint64_t> contentHash);
   bool StillAsRead();
   // The one place where the file as it is now is kept before it is written or replaced: a
   // generation in its history always, and with backUp the backup beside it. Under the lock.
-  KeptCopy KeepFileAsItIs(bool backUp);
+  // asItIs, when given, is the file's content just read (else the history reads it).
+  KeptCopy KeepFileAsItIs(bool backUp, const FileContent* asItIs);
   // Write's steps once the lock is held; kept says what was kept of the file as it was.
   Outcome WriteUnderLock(const WriteConsent& consent, KeptCopy& kept);
   // Finishes or takes away a third name that a killed restore left; an outcome when the restore
@@ -120,9 +123,10 @@ class SaveSession {
   TZebBackUpFile& FBackUp;
   bool FOpen = false;
   std::string FName;
-  std::optional<FileIdentity> FIdentity;    // the file at its read or our last write
-  bool FAbsent = false;                     // nothing had the name at the read (AnyOrNone)
-  std::optional<FileIdentity> FSeenChange;  // what the last ChangedSinceRead found
+  std::optional<FileIdentity> FIdentity;      // the file at its read or our last write
+  std::optional<std::uint64_t> FContentHash;  // HashBytes of its bytes then
+  bool FAbsent = false;                       // nothing had the name at the read (AnyOrNone)
+  std::optional<FileIdentity> FSeenChange;    // what the last ChangedSinceRead found
   AttributeArray FWrittenAttributes{};
 };
 

@@ -100,11 +100,13 @@ base = 3426 + 50 * 2 + 33659 * 2
 signed = lambda b: b - 256 if b > 127 else b
 expected = [{"slot": 3, "character": 3, "field": "knowledge", "old": signed(old[base + 2]), "new": -5},
             {"slot": 3, "character": 3, "field": "charm", "old": signed(old[base + 6]), "new": 32}]
-assert doc == [e for e in expected if e["old"] != e["new"]], doc
+assert doc["changes"] == [e for e in expected if e["old"] != e["new"]], doc
+assert doc["other_bytes"] == 0 and doc["old_size"] == doc["new_size"] == len(old), doc
 PY
 run diff "$save" "$work/edited" --json
 expect_rc 0 diff of equal files
-python3 -c 'import json,sys; assert json.load(sys.stdin) == []' <"$work/out" || fail "diff: not []"
+python3 -c 'import json,sys; assert json.load(sys.stdin)["changes"] == []' <"$work/out" ||
+  fail "diff: changes not []"
 
 # Refusals: exit 2, a message, and neither the file nor the backup touched.
 for args in "set|$save|--slot|3|--character|3|knowledge=300" \

@@ -146,6 +146,16 @@ TEST_F(HistoryCli, NoHistoryYetIsSaidAndAnEmptyListForScripts) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "[]\n");
   EXPECT_FALSE(fs::exists(home.App())) << "listing makes nothing";
+
+  // Neither a file nor a history: a name mistyped, said as such.
+  const std::string none = dir / "NONE.DAT";
+  for (const bool json : {false, true}) {
+    r = RunCliWith(json ? std::vector<std::string>{"history", none, "--json"}
+                        : std::vector<std::string>{"history", none});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, SubstituteArg(cli::NoFileNoHistoryText, none) + "\n");
+  }
 }
 
 // A save that is gone still lists its history, to be brought back; a generation that cannot be
@@ -162,13 +172,18 @@ TEST_F(HistoryCli, WhatCannotBeReadIsSaidAndTheRestListed) {
   WriteBytes(save, now);
   const std::string damaged = GenerationPath(1);
   WriteBytes(damaged, first);
+  // A damaged history is no mistake in the command line: exit 3, listing and restoring alike.
   r = RunCliWith({"history", save});
-  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.code, 3);
   EXPECT_EQ(r.err, SubstituteArg(GenerationDamagedText, damaged) + "\n");
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(Words(lines[2])[4], "-");
   EXPECT_EQ(Words(lines[3])[4], "4");
+  r = RunCliWith({"restore", save, "--from", "2"});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.err, SubstituteArg(GenerationDamagedText, damaged) + "\n");
+  EXPECT_EQ(ReadBytes(save), now);
 }
 
 TEST_F(HistoryCli, DiffTakesAGenerationByNumberOrAsTheOriginal) {
@@ -176,9 +191,13 @@ TEST_F(HistoryCli, DiffTakesAGenerationByNumberOrAsTheOriginal) {
   Result r = RunCliWith({"diff", save + "@2", save + "@3", "--json"});
   EXPECT_EQ(r.code, 1) << r.err;
   const auto last = static_cast<int8_t>(second[At(5, 9, 8)]);
-  EXPECT_EQ(r.out, "[\n  {\"slot\": 10, \"character\": 6, \"field\": \"battle-level\", \"old\": " +
-                       std::to_string(last) + ", \"new\": " +
-                       std::to_string(static_cast<int8_t>(third[At(5, 9, 8)])) + "}\n]\n");
+  EXPECT_EQ(r.out,
+            "{\"changes\": [\n  {\"slot\": 10, \"character\": 6, \"field\": \"battle-level\", "
+            "\"old\": " +
+                std::to_string(last) +
+                ", \"new\": " + std::to_string(static_cast<int8_t>(third[At(5, 9, 8)])) +
+                "}\n], \"other_bytes\": 1, \"old_size\": " + std::to_string(size) +
+                ", \"new_size\": " + std::to_string(size) + "}\n");
   EXPECT_EQ(r.err, "属性以外で異なるバイト: 1\n");
 
   r = RunCliWith({"diff", save + "@original", save});
@@ -212,6 +231,10 @@ TEST_F(HistoryCli, AGenerationThatIsNotThereIsRefused) {
            {{"diff", dir / "NONE.DAT@original", save},
             SubstituteArg(NoHistoryText, dir / "NONE.DAT")},
            {{"diff", other + "@1", save}, SubstituteArg(TooShortForSaveText, other + "@1")},
+           {{"diff", save + "@99999999999999999999", save},
+            SubstituteArg(cli::GenerationOutOfRangeText, "99999999999999999999")},
+           {{"diff", save + "@1000000000000", save},
+            SubstituteArg(cli::GenerationOutOfRangeText, "1000000000000")},
            {{"diff", save + "@x", save},
             SubstituteArg("ﾌｧｲﾙ %s は開けません: そのファイルはありません", save + "@x")},
            {{"history"}, "ファイル名の数が正しくありません。"},
@@ -238,17 +261,17 @@ TEST_F(HistoryCli, RestoreFromAGenerationKeepsTheFileFirst) {
   };
   Result r = RunCliWith({"restore", save, "--from", "original"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, restored("1", "4"));
+  EXPECT_EQ(r.out, restored("1", "4"));
   EXPECT_EQ(ReadBytes(save), first);
   EXPECT_EQ(ReadBytes(dir / "KOUKAI2.BAK"), now);
   r = RunCliWith({"restore", save, "--from", "4"});
-  EXPECT_EQ(r.err, restored("4", "1"));
+  EXPECT_EQ(r.out, restored("4", "1"));
   EXPECT_EQ(ReadBytes(save), now);
 
   fs::remove(save);
   r = RunCliWith({"restore", "--from=2", save});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, restored("2", nullptr));
+  EXPECT_EQ(r.out, restored("2", nullptr));
   EXPECT_EQ(ReadBytes(save), second);
 
   struct Case {
@@ -259,6 +282,8 @@ TEST_F(HistoryCli, RestoreFromAGenerationKeepsTheFileFirst) {
            {{"restore", save, "--from", "x"}, SubstituteArg(cli::BadGenerationText, "x")},
            {{"restore", save, "--from", "-1"}, SubstituteArg(cli::BadGenerationText, "-1")},
            {{"restore", save, "--from", "99"}, SubstituteArg(NoSuchGenerationText, "99")},
+           {{"restore", save, "--from", "99999999999999999999"},
+            SubstituteArg(cli::GenerationOutOfRangeText, "99999999999999999999")},
            {{"restore", save, "--from"}, "オプション --from には値が必要です。"},
            {{"restore", save, "--from", "1", "--from", "2"},
             "オプション --from が二度指定されています。"},

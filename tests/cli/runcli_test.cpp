@@ -14,8 +14,8 @@
 #include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
-#include "tests/support/system.h"
 #include "tests/support/datahome.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -429,7 +429,9 @@ TEST_F(CliTest, RestoreSwapsTheFileAndItsBackupAndASecondOneSwapsBack) {
   const std::string restored = With("ﾌｧｲﾙ %s とバックアップを入れ替えました。", save) + "\n";
   Result r = RunCliWith({"restore", save});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, restored);
+  // Its success is its result: on standard output, as every command's result is.
+  EXPECT_EQ(r.out, restored);
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadBytes(save), original);
   EXPECT_EQ(ReadBytes(backup), edited);
   EXPECT_FALSE(fs::exists(save + ".swap"));
@@ -492,8 +494,9 @@ TEST_F(CliTest, RestoreRecoversWhatAKilledSwapLeft) {
     WriteBytes(third, c.left);
     const Result r = RunCliWith({"restore", save});
     EXPECT_EQ(r.code, c.code) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(third), std::string::npos) << r.err;
+    const std::string& said = c.code == 0 ? r.out : r.err;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_NE(said.find(third), std::string::npos) << said;
     EXPECT_EQ(ReadBytes(save), c.file_after);
     EXPECT_EQ(ReadBytes(backup), c.bak_after);
     EXPECT_EQ(fs::exists(third), c.third_stays);
@@ -635,13 +638,16 @@ TEST_F(CliTest, DiffListsEveryDifferingAttributeAndCountsTheOtherBytes) {
 
   r = RunCliWith({"diff", other, save, "--json"});
   EXPECT_EQ(r.code, 1) << r.err;
+  // The document carries what the text form says below the table: the other bytes and sizes.
   EXPECT_EQ(
       r.out,
-      "[\n"
+      "{\"changes\": [\n"
       "  {\"slot\": 1, \"character\": 1, \"field\": \"leadership\", \"old\": 5, \"new\": 0},\n"
       "  {\"slot\": 1, \"character\": 1, \"field\": \"courage\", \"old\": 16, \"new\": -56},\n"
       "  {\"slot\": 10, \"character\": 6, \"field\": \"battle-level\", \"old\": " +
-          std::to_string(last_new) + ", \"new\": " + std::to_string(last_old) + "}\n]\n");
+          std::to_string(last_new) + ", \"new\": " + std::to_string(last_old) +
+          "}\n], \"other_bytes\": 5, \"old_size\": " + std::to_string(changed.size()) +
+          ", \"new_size\": " + std::to_string(original.size()) + "}\n");
   // Standard output stays one JSON value; the remark on the other bytes goes beside it.
   EXPECT_NE(r.err.find("属性以外で異なるバイト: 5\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("3 バイト短い"), std::string::npos) << r.err;
@@ -655,7 +661,9 @@ TEST_F(CliTest, DiffListsEveryDifferingAttributeAndCountsTheOtherBytes) {
   EXPECT_EQ(r.out, "属性以外で異なるバイト: 1\n");
   r = RunCliWith({"diff", save, other, "--json"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "[]\n");
+  const std::string size = std::to_string(original.size());
+  EXPECT_EQ(r.out, "{\"changes\": [], \"other_bytes\": 1, \"old_size\": " + size +
+                       ", \"new_size\": " + size + "}\n");
 }
 
 TEST_F(CliTest, HelpListsCommandsFieldsAndExitCodesAndVersionIsTheProjects) {

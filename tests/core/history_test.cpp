@@ -142,7 +142,7 @@ TEST_F(History, ContentAlreadyKeptIsNotStoredTwice) {
   EXPECT_EQ(kept.Number, 4);
 }
 
-// The oldest generation stays; of the others the newest few, by number, which never change.
+// The oldest generation stays; of the others the newest few, whose numbers never change.
 TEST_F(History, PruningKeepsTheOriginalAndTheNewestWithTheirNumbers) {
   struct Case {
     std::optional<int32_t> keep;
@@ -177,10 +177,16 @@ TEST_F(History, TheNumberKeptComesFromTheSettingsStore) {
     std::optional<std::string> text;
     int32_t expected;
   };
-  for (const Case& c : std::vector<Case>{{"none", std::nullopt, std::nullopt, 20},
-                                         {"five", 5, std::nullopt, 5},
-                                         {"zero", 0, std::nullopt, 0},
-                                         {"text", std::nullopt, "7", 20}}) {
+  // A DWORD has no sign: its largest values ask for the most generations, never the fewest.
+  for (const Case& c :
+       std::vector<Case>{{"none", std::nullopt, std::nullopt, 20},
+                         {"five", 5, std::nullopt, 5},
+                         {"zero", 0, std::nullopt, 0},
+                         {"text", std::nullopt, "7", 20},
+                         {"ffffffff", -1, std::nullopt, MaxGenerations},
+                         {"80000000", INT32_MIN, std::nullopt, MaxGenerations},
+                         {"7fffffff", INT32_MAX, std::nullopt, MaxGenerations},
+                         {"the most", MaxGenerations, std::nullopt, MaxGenerations}}) {
     SCOPED_TRACE(c.name);
     PrivateDataHome fresh;
     if (c.dword || c.text) {
@@ -202,6 +208,51 @@ TEST_F(History, TheNumberKeptComesFromTheSettingsStore) {
   SaveHistory history(save);
   for (unsigned seed = 1; seed <= 6; ++seed) ASSERT_TRUE(KeepSeed(history, seed).Ok());
   EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{6, 5, 1}));
+  {
+    TRegistry registry;
+    registry.RootKey = HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(registry.OpenKey(HistoryKey, true));
+    registry.WriteInteger(GenerationsValue, -1);
+  }
+  for (unsigned seed = 7; seed <= 9; ++seed) ASSERT_TRUE(KeepSeed(history, seed).Ok());
+  EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{9, 8, 7, 6, 5, 1}));
+}
+
+// A content the save holds again counts from then: it outlives the ones held between, and keeps
+// its number.
+TEST_F(History, PruningCountsAContentFromWhenTheSaveLastHeldIt) {
+  SaveHistory history(save);
+  history.Generations = 2;
+  for (unsigned seed : {1u, 2u, 3u, 4u}) ASSERT_TRUE(KeepSeed(history, seed).Ok());
+  ASSERT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{4, 3, 1}));
+  // Written back to what generation 3 holds, then written again.
+  const KeepResult again = KeepSeed(history, 3);
+  ASSERT_TRUE(again.Ok()) << again.Text;
+  EXPECT_EQ(again.Number, 3);
+  EXPECT_FALSE(again.Stored);
+  EXPECT_EQ(ReadBytes(again.Path), PatternBytes(Size, 3));
+  ASSERT_TRUE(KeepSeed(history, 5).Ok());
+  EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{5, 3, 1}));
+  EXPECT_EQ(history.Read(3).Bytes, PatternBytes(Size, 3));
+  // Content 3 was held before 5, so 5 outlives it; the original outlives them all.
+  ASSERT_TRUE(KeepSeed(history, 6).Ok());
+  EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{6, 5, 1}));
+  ASSERT_TRUE(KeepSeed(history, 1).Ok());
+  ASSERT_TRUE(KeepSeed(history, 7).Ok());
+  EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{7, 6, 1}));
+  EXPECT_EQ(GenerationFiles().size(), 3u);
+
+  // A keep stopped between the new name and the removal of the old leaves both: the generation
+  // is listed once, and the next keep takes the older name away.
+  const std::string folder = home.FolderFor(Real(save));
+  std::string older = GenerationFiles()[1];  // generation 6's
+  ASSERT_TRUE(older.starts_with("000006-")) << older;
+  const std::string held_again = older.substr(0, 7 + 16) + "-99.gen";  // number, hash, held
+  fs::copy_file(testing::Path(folder + "/" + older), testing::Path(folder + "/" + held_again));
+  EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{7, 6, 1}));
+  ASSERT_TRUE(KeepSeed(history, 7).Ok());
+  EXPECT_FALSE(fs::exists(folder + "/" + older));
+  EXPECT_EQ(history.Read(6).Bytes, PatternBytes(Size, 6));
 }
 
 // One history per file: two saves of one name in two folders never mix; every name of one file

@@ -1,21 +1,29 @@
 #include "core/savesession.h"
 
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/messages.h"
 #include "platform/exceptions.h"
+#include "platform/fileidentity.h"
 #include "platform/fileops.h"
 #include "platform/savelock.h"
-#include "tests/support/system.h"
 #include "tests/support/datahome.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -115,6 +123,77 @@ TEST_F(SessionTest, AgreeingToOneChangeDoesNotCoverTheNext) {
   EXPECT_EQ(ReadBytes(save), PatternBytes(SaveSize, 3));
   EXPECT_TRUE(session.Write(consent).Ok());
   EXPECT_EQ(ReadBytes(backup), PatternBytes(SaveSize, 3));
+}
+
+#if !defined(_WIN32)
+// A program that writes through a shared mapping changes the bytes and, once its page is dirty,
+// no time stamp: the bytes read for the history tell the change, and it is asked about.
+TEST_F(SessionTest, AChangeThatKeepsTheStatusIsToldByTheBytes) {
+  VELSTORA_SKIP_WITHOUT(testing::Feature::FixedChangeTimes);
+  const int fd = ::open(save.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  void* map = ::mmap(nullptr, SaveSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* mapped = static_cast<unsigned char*>(map);
+  mapped[0] ^= 1;  // the page is dirty from here on
+  // A status that settled: from then on it alone would vouch for the file.
+  std::optional<FileIdentity> status;
+  for (int i = 0; i < 3000 && !(status && status->Settled); ++i) {
+    status = StatFile(save);
+    if (!status->Settled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(status && status->Settled);
+  ASSERT_TRUE(session.Open(save).Ok());
+  mapped[1] ^= 1;
+  ASSERT_TRUE(StatFile(save)->SameStatus(*status)) << "this kernel stamped the second write";
+
+  image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+  const Outcome changed = session.Write();
+  EXPECT_EQ(changed.Why, Cause::ChangedSinceRead);
+  EXPECT_EQ(changed.Lifts, Consent::OverwriteChange);
+  EXPECT_EQ(changed.Question, SubstituteArg(ChangedSinceReadQuestion, save));
+  EXPECT_FALSE(fs::exists(backup));
+  Bytes theirs = original;
+  theirs[0] ^= 1;
+  theirs[1] ^= 1;
+  EXPECT_EQ(ReadBytes(save), theirs);
+
+  // Agreed to: written over, their change kept in the backup.
+  WriteConsent consent;
+  consent.OverwriteChange = true;
+  EXPECT_TRUE(session.Write(consent).Ok());
+  EXPECT_EQ(ReadBytes(backup), theirs);
+  ::munmap(map, SaveSize);
+  ::close(fd);
+}
+#endif
+
+// Writing the bytes the file already holds (a repeated write, or one repeated after a crash)
+// replaces no backup: it may hold the only copy of the file before the first of them.
+TEST_F(SessionTest, AWriteOfTheBytesOnDiskRotatesNoBackUp) {
+  ASSERT_TRUE(session.Open(save).Ok());
+  image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+  ASSERT_TRUE(session.Write().Ok());
+  const Bytes edited = ReadBytes(save);
+  ASSERT_EQ(ReadBytes(backup), original);
+
+  // The same session again, and a new one that makes the same edit.
+  const Outcome again = session.Write();
+  EXPECT_TRUE(again.Ok()) << again.Text;
+  EXPECT_EQ(again.Text, WrittenText);
+  TZebFileDump other_image;
+  TZebBackUpFile other_component;
+  SaveSession repeated{other_image, other_component};
+  ASSERT_TRUE(repeated.Open(save).Ok());
+  other_image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+  EXPECT_TRUE(repeated.Write().Ok());
+  EXPECT_EQ(ReadBytes(save), edited);
+  EXPECT_EQ(ReadBytes(backup), original);
+
+  // A write that changes a byte rotates it as ever.
+  other_image.WriteByte(8, static_cast<int32_t>(FirstAttribute()));
+  EXPECT_TRUE(repeated.Write().Ok());
+  EXPECT_EQ(ReadBytes(backup), edited);
 }
 
 // Another velstora writer holds the save's lock: this one waits, then gives up, writing nothing.
