@@ -411,18 +411,15 @@ bool TForm1::ImageHoldsItsFile() const {
 
 bool TForm1::HasUnwrittenEdits() const {
   if (!ImageHoldsItsFile()) return false;
-  if (FSession->HasUnwrittenEdits()) return true;
-  if (!TabControl1->isVisible()) return false;
-  // A box not yet stored counts when its number would change the byte it shows.
-  SheetTexts shown;
-  velstora::ShowRecord(*ZebFileDump1, FShownTab, FShownSlot, shown);
-  const auto edits = SheetBoxes();
-  for (std::size_t i = 0; i < edits.size(); ++i) {
-    const auto number = BoxNumber(edits[i]->text());
-    if (!number || static_cast<int8_t>(*number) != static_cast<int8_t>(StrToInt(shown[i])))
+  // A box that is no number counts: what it would store is not known.
+  if (TabControl1->isVisible()) {
+    const auto edits = SheetBoxes();
+    if (std::any_of(edits.begin(), edits.end(),
+                    [](TEdit* edit) { return !BoxNumber(edit->text()); }))
       return true;
   }
-  return false;
+  // What a write would store now, against the file as read or last written.
+  return !velstora::AttributeDifferences(ShownImage(), FFileBytes).empty();
 }
 
 bool TForm1::MayDropEdits(const char* question, const char* caption) const {
