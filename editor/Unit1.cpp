@@ -137,6 +137,16 @@ std::string AsStored(int32_t number) {
   return IntToStr(static_cast<int8_t>(number));
 }
 
+// True when a menu entry shows one of the key's bindings after its caption, as Qt's own editing
+// menu does: the entry that key runs.
+bool NamesKey(const QAction* action, QKeySequence::StandardKey key) {
+  const QString text = action->text();
+  const qsizetype tab = text.lastIndexOf(QLatin1Char('\t'));
+  if (tab < 0) return false;
+  const QKeySequence shown(text.mid(tab + 1), QKeySequence::NativeText);
+  return QKeySequence::keyBindings(key).contains(shown);
+}
+
 // The keys the window's undo, redo and history take even from a box that has its own.
 bool WindowKey(const QKeyEvent* key) {
   const QKeyCombination pressed = key->keyCombination();
@@ -342,16 +352,38 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // Unclaimed, the key goes to the window's shortcut.
   if (event->type() == QEvent::ShortcutOverride && WindowKey(static_cast<QKeyEvent*>(event)))
     return true;
+  if (event->type() == QEvent::ContextMenu) {
+    ShowBoxMenu(static_cast<TEdit*>(watched), static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
   return TForm::eventFilter(watched, event);
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-  // The right button or the Menu key anywhere on the window, its status bar included, but in a
-  // box, which keeps its editing menu.
+void TForm1::EnableMenuEntries() {
   HistoryAction->setEnabled(ImageHoldsItsFile());
   UndoAction->setEnabled(TabControl1->isVisible());
   RedoAction->setEnabled(TabControl1->isVisible());
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  // The right button or the Menu key anywhere on the window, its status bar included.
+  EnableMenuEntries();
   ContextMenu->popup(event->globalPos());
+}
+
+void TForm1::ShowBoxMenu(TEdit* edit, const QPoint& at) {
+  // A box's editing menu, with the window's undo and redo in place of the box's own (Ctrl+Z is
+  // the window's everywhere) and the history below.
+  QMenu* menu = edit->createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  EnableMenuEntries();
+  for (QAction* action : menu->actions())
+    if (NamesKey(action, QKeySequence::Undo) || NamesKey(action, QKeySequence::Redo))
+      menu->removeAction(action);
+  menu->insertActions(menu->actions().value(0), {UndoAction, RedoAction});
+  menu->addSeparator();
+  menu->addAction(HistoryAction);
+  menu->popup(at);
 }
 
 void TForm1::ConnectHandlers() {
@@ -791,7 +823,9 @@ void TForm1::MarkBox(TEdit* edit, std::optional<uint8_t> fileValue) {
   const bool outside = number && OutsideByte(*number);
   QPalette palette = edit->palette();
   const QPalette normal = QApplication::palette(edit);
-  palette.setColor(QPalette::Text, outside ? QColor(Qt::red) : normal.color(QPalette::Text));
+  // Dark text on the mark's light colour, whatever the style's own text is.
+  const QColor text = fileValue ? QColor(Qt::black) : normal.color(QPalette::Text);
+  palette.setColor(QPalette::Text, outside ? QColor(Qt::red) : text);
   // A changed value sits on the colour of a marked passage, which every style keeps legible.
   palette.setColor(QPalette::Base,
                    fileValue ? QColor(255, 240, 176) : normal.color(QPalette::Base));

@@ -141,6 +141,8 @@ class TForm1 : public TForm {
   void CreateSlotsAndStatus();
   void SetTabOrderAndNames();
   void CreateMenuAndShortcuts();
+  void EnableMenuEntries();
+  void ShowBoxMenu(TEdit* edit, const QPoint& at);
   void ConnectHandlers();
   std::array<TEdit*, velstora::FieldCount> SheetBoxes() const;  // Edit1 ... Edit9
   velstora::SheetTexts SheetBoxTexts() const;

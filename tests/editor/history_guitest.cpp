@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -157,6 +158,25 @@ TEST_F(HistoryInTheWindow, OpensFromTheContextMenuOfTheWindowAndItsStatusBar) {
     EXPECT_TRUE(Window->HistoryAction->isEnabled());
     Window->ContextMenu->close();
   }
+  // In a box, the Menu key shows the box's editing menu with the window's undo and the history.
+  QContextMenuEvent inBox(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          Window->Edit1->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(Window->Edit1, &inBox);
+  ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+  auto* boxMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  EXPECT_NE(boxMenu, Window->ContextMenu);
+  const QList<QAction*> entries = boxMenu->actions();
+  EXPECT_TRUE(entries.contains(Window->HistoryAction));
+  EXPECT_EQ(entries.value(0), Window->UndoAction);
+  // The box's own undo and redo are gone: the entries that remain are the box's cut, copy ...
+  const auto undoOfTheBox = [this](QAction* action) {
+    return action != Window->UndoAction &&
+           action->text().endsWith(
+               QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText));
+  };
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), undoOfTheBox), 0);
+  boxMenu->close();
+
   bool opened = false;
   WhenModalShown([&](QWidget* modal) {
     opened = qobject_cast<velstora::HistoryWindow*>(modal) != nullptr;
