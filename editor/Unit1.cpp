@@ -410,6 +410,10 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormCreate() {
+  StartWaitingForASave();
+}
+
+void TForm1::StartWaitingForASave() {
   velstora::RestorePlacement(*this, PlacementKey);
   TabControl1->hide();
   Button2->setEnabled(false);

@@ -126,6 +126,7 @@ class TForm1 : public TForm {
 
  private:
   // What the handlers do, one intent each.
+  void StartWaitingForASave();  // the placement restored, the sheet hidden until a read
   void ReadSave();
   void ClearInput();
   void WriteSave();

@@ -124,6 +124,8 @@ void HistoryWindow::Refresh() {
     Message->setText(Q(list.Text));
   else if (FRows.empty())
     Message->setText(Q(SubstituteArg(NoHistoryText, FSource.SaveName)));
+  else
+    Message->setText(Q(T::ChooseGeneration));
   GenerationList->setCurrentItem(GenerationList->topLevelItem(0));
   ShowDifferences();
 }

@@ -186,6 +186,14 @@ TEST_F(HistoryInTheWindow, OpensFromTheContextMenuOfTheWindowAndItsStatusBar) {
   EXPECT_TRUE(opened);
 }
 
+TEST_F(HistoryInTheWindow, ASaveNeverWrittenHasNoHistoryYetAndNothingToRestore) {
+  WithHistory([&](velstora::HistoryWindow& history) {
+    EXPECT_EQ(history.GenerationList->topLevelItemCount(), 0);
+    EXPECT_FALSE(history.RestoreButton->isEnabled());
+    EXPECT_TRUE(history.Message->text().contains(Q("履歴はまだありません")));
+  });
+}
+
 TEST(HistoryWithoutASave, AsksForASaveFirst) {
   TForm1 window;
   window.show();
