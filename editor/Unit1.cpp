@@ -112,7 +112,7 @@ constexpr int LabelHeight = 15;
 constexpr int EditHeight = 23;
 constexpr int UpDownWidth = 15;
 
-// Our own questions: the original asks none of them, and each guards a player's work.
+// The questions that guard a player's work before it could be lost.
 const char* const DropEditsOnQuit =
     "書き込んでいない変更があります。\n終了すると、変更は失われます。終了しますか？";
 const char* const DropEditsOnRead =

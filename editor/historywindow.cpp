@@ -149,7 +149,7 @@ void HistoryWindow::RestoreChosen() {
   const int index = GenerationList->indexOfTopLevelItem(GenerationList->currentItem());
   if (index < 0) return;
   const Generation& chosen = FRows[static_cast<std::size_t>(index)].Info;
-  // The original by its mark, so that the oldest is found even after the list changed.
+  // The oldest generation by its mark, so that it is found even after the list changed.
   const GenerationPick pick{chosen.Original, chosen.Original ? 0 : chosen.Number};
   const std::optional<Outcome> restored = FSource.Restore(pick);
   if (!restored) return;
