@@ -22,7 +22,8 @@ about_seconds=20
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
 cmake --build build --target velstora barewindow firstwindow repaintfloor aboutframe_bench \
-  recordswitch_bench fileio_bench registry_bench history_bench historylist_bench session_bench
+  recordswitch_bench fileio_bench registry_bench history_bench historylist_bench session_bench \
+  historywindow_bench
 bin=$root/build
 velstora=$bin/velstora
 
@@ -123,6 +124,17 @@ switch_us=$(awk -v t="$switch_ns" 'BEGIN { printf "%.3f", t / 1000 }')
 row "record switch (store nine texts, show nine)" \
   "$switch_us µs (bytes alone: $(printf '%.0f' "$bytes_ns") ns)" "< 2 µs" \
   "$(meets "$switch_us" '<' 2)"
+
+# From Ctrl+H to the history window of 20 generations painted, beside a dialog of the same rows
+# with nothing read.
+say "History window, 20 generations ($runs repetitions)..."
+run_bench "$bin/bench/historywindow_bench" "$work/historywindow.csv"
+window_ns=$(bench_median "$work/historywindow.csv" BM_HistoryWindow real_time)
+rows_ns=$(bench_median "$work/historywindow.csv" BM_FixedRowsDialog real_time)
+window_ms=$(awk -v t="$window_ns" 'BEGIN { printf "%.1f", t / 1e6 }')
+row "history window of 20 generations, Ctrl+H to painted (a dialog of the same rows, nothing read)" \
+  "$window_ms ms ($(awk -v t="$rows_ns" 'BEGIN { printf "%.1f", t / 1e6 }') ms; ratio $(ratio "$window_ns" "$rows_ns"))" \
+  "≤ 50 ms" "$(meets "$window_ms" '<=' 50)"
 
 say "About box, one frame ($runs repetitions)..."
 run_bench "$bin/bench/aboutframe_bench" "$work/about.csv"

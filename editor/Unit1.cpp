@@ -1,21 +1,29 @@
 #include "editor/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QShortcut>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 
 #include "about/Aboutman.h"
+#include "core/attributediff.h"
 #include "core/charsheet.h"
 #include "core/savelayout.h"
+#include "editor/historywindow.h"
+#include "editor/texts.h"
 #include "placement/lastfolder.h"
 #include "placement/placement.h"
 #include "platform/sysutils.h"
@@ -33,6 +41,7 @@
 #include "widgets/updown.h"
 
 using velstora::CharacterCaptions;
+using velstora::CharacterCount;
 using velstora::FieldCount;
 using velstora::RestoreLastFolder;
 using velstora::SheetFields;
@@ -45,6 +54,8 @@ namespace {
 const char* const PlacementKey = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
 const char* const HelpFile = "velstora.hlp";
 constexpr int StatusBarHeight = 14;
+
+namespace T = velstora::editortexts;
 
 QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
@@ -101,7 +112,7 @@ constexpr int LabelHeight = 15;
 constexpr int EditHeight = 23;
 constexpr int UpDownWidth = 15;
 
-// Our own questions: the original asks none of them, and each guards a player's work.
+// The questions that guard a player's work before it could be lost.
 const char* const DropEditsOnQuit =
     "書き込んでいない変更があります。\n終了すると、変更は失われます。終了しますか？";
 const char* const DropEditsOnRead =
@@ -115,6 +126,34 @@ std::optional<int32_t> BoxNumber(const QString& text) {
   } catch (const EConvertError&) {
     return std::nullopt;
   }
+}
+
+bool OutsideByte(int32_t number) {
+  return number < -128 || number > 255;
+}
+
+// The number a box shows for a byte, and the one stored for a number: signed, low 8 bits.
+std::string AsStored(int32_t number) {
+  return IntToStr(static_cast<int8_t>(number));
+}
+
+// True when a menu entry shows one of the key's bindings after its caption, as Qt's own editing
+// menu does: the entry that key runs.
+bool NamesKey(const QAction* action, QKeySequence::StandardKey key) {
+  const QString text = action->text();
+  const qsizetype tab = text.lastIndexOf(QLatin1Char('\t'));
+  if (tab < 0) return false;
+  const QKeySequence shown(text.mid(tab + 1), QKeySequence::NativeText);
+  return QKeySequence::keyBindings(key).contains(shown);
+}
+
+// The keys the window's undo, redo and history take even from a box that has its own.
+bool WindowKey(const QKeyEvent* key) {
+  const QKeyCombination pressed = key->keyCombination();
+  return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+         pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+         pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+         pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_H);
 }
 
 }  // namespace
@@ -150,6 +189,7 @@ void TForm1::CreateControls() {
   CreateCommandButtons();
   CreateSlotsAndStatus();
   SetTabOrderAndNames();
+  CreateMenuAndShortcuts();
 }
 
 void TForm1::CreateCommandButtons() {
@@ -229,6 +269,7 @@ void TForm1::CreateSlotsAndStatus() {
   StatusBar1 = new TStatusBar(this);
   StatusBar1->setGeometry(0, 311 - StatusBarHeight, 401, StatusBarHeight);
   StatusBar1->AddPanel(500);
+  UpdateStatusTip();
 
   RadioGroup1 = new TRadioGroup(this);
   RadioGroup1->setFont(GothicFont(15));
@@ -270,6 +311,81 @@ void TForm1::SetTabOrderAndNames() {
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 }
 
+void TForm1::CreateMenuAndShortcuts() {
+  ContextMenu = new QMenu(this);
+  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+  HistoryAction = ContextMenu->addAction(Q(T::HistoryEntry));
+  ContextMenu->addSeparator();
+  UndoAction = ContextMenu->addAction(Q(T::UndoEntry));
+  RedoAction = ContextMenu->addAction(Q(T::RedoEntry));
+  HistoryAction->setObjectName(QStringLiteral("HistoryAction"));
+  UndoAction->setObjectName(QStringLiteral("UndoAction"));
+  RedoAction->setObjectName(QStringLiteral("RedoAction"));
+  auto guarded = [this](void (TForm1::*command)()) {
+    return [this, command] { velstora::Guarded([&] { (this->*command)(); }); };
+  };
+  connect(HistoryAction, &QAction::triggered, this, guarded(&TForm1::ShowHistory));
+  connect(UndoAction, &QAction::triggered, this, guarded(&TForm1::UndoChange));
+  connect(RedoAction, &QAction::triggered, this, guarded(&TForm1::RedoChange));
+
+  const std::array<std::pair<QKeySequence, void (TForm1::*)()>, 5> keys{{
+      {QKeySequence(Qt::ControlModifier | Qt::Key_H), &TForm1::ShowHistory},
+      {QKeySequence(Qt::ControlModifier | Qt::Key_Z), &TForm1::UndoChange},
+      {QKeySequence(Qt::ControlModifier | Qt::Key_Y), &TForm1::RedoChange},
+      {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z), &TForm1::RedoChange},
+      {QKeySequence::Redo, &TForm1::RedoChange},
+  }};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // QKeySequence::Redo is Ctrl+Shift+Z on some systems: one shortcut per key, or Qt calls
+    // the key ambiguous and runs neither.
+    const QKeySequence& key = keys[i].first;
+    const auto same = [&key](const auto& other) { return other.first == key; };
+    if (key.isEmpty() || std::any_of(keys.begin(), keys.begin() + i, same)) continue;
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, guarded(keys[i].second));
+  }
+  // The boxes keep their own menu and undo of typing otherwise; these keys are the window's.
+  for (TEdit* edit : SheetBoxes()) edit->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Unclaimed, the key goes to the window's shortcut.
+  if (event->type() == QEvent::ShortcutOverride && WindowKey(static_cast<QKeyEvent*>(event)))
+    return true;
+  if (event->type() == QEvent::ContextMenu) {
+    ShowBoxMenu(static_cast<TEdit*>(watched), static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return TForm::eventFilter(watched, event);
+}
+
+void TForm1::EnableMenuEntries() {
+  HistoryAction->setEnabled(ImageHoldsItsFile());
+  UndoAction->setEnabled(TabControl1->isVisible());
+  RedoAction->setEnabled(TabControl1->isVisible());
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  // The right button or the Menu key anywhere on the window, its status bar included.
+  EnableMenuEntries();
+  ContextMenu->popup(event->globalPos());
+}
+
+void TForm1::ShowBoxMenu(TEdit* edit, const QPoint& at) {
+  // A box's editing menu, with the window's undo and redo in place of the box's own (Ctrl+Z is
+  // the window's everywhere) and the history below.
+  QMenu* menu = edit->createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  EnableMenuEntries();
+  for (QAction* action : menu->actions())
+    if (NamesKey(action, QKeySequence::Undo) || NamesKey(action, QKeySequence::Redo))
+      menu->removeAction(action);
+  menu->insertActions(menu->actions().value(0), {UndoAction, RedoAction});
+  menu->addSeparator();
+  menu->addAction(HistoryAction);
+  menu->popup(at);
+}
+
 void TForm1::ConnectHandlers() {
   auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
     connect(sender, signal, this,
@@ -284,7 +400,7 @@ void TForm1::ConnectHandlers() {
   bind(TabControl1, &TTabControl::Change, &TForm1::TabControl1Change);
   bind(RadioGroup1, &TRadioGroup::Click, &TForm1::RadioGroup1Click);
   for (TEdit* edit : SheetBoxes())
-    connect(edit, &QLineEdit::textChanged, this, [this, edit] { MarkOutOfRange(edit); });
+    connect(edit, &QLineEdit::textChanged, this, [this] { UpdateMarks(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -294,6 +410,10 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormCreate() {
+  StartWaitingForASave();
+}
+
+void TForm1::StartWaitingForASave() {
   velstora::RestorePlacement(*this, PlacementKey);
   TabControl1->hide();
   Button2->setEnabled(false);
@@ -327,18 +447,15 @@ bool TForm1::ImageHoldsItsFile() const {
 
 bool TForm1::HasUnwrittenEdits() const {
   if (!ImageHoldsItsFile()) return false;
-  if (FSession->HasUnwrittenEdits()) return true;
-  if (!TabControl1->isVisible()) return false;
-  // A box not yet stored counts when its number would change the byte it shows.
-  SheetTexts shown;
-  velstora::ShowRecord(*ZebFileDump1, FShownTab, FShownSlot, shown);
-  const auto edits = SheetBoxes();
-  for (std::size_t i = 0; i < edits.size(); ++i) {
-    const auto number = BoxNumber(edits[i]->text());
-    if (!number || static_cast<int8_t>(*number) != static_cast<int8_t>(StrToInt(shown[i])))
+  // A box that is no number counts: what it would store is not known.
+  if (TabControl1->isVisible()) {
+    const auto edits = SheetBoxes();
+    if (std::any_of(edits.begin(), edits.end(),
+                    [](TEdit* edit) { return !BoxNumber(edit->text()); }))
       return true;
   }
-  return false;
+  // What a write would store now, against the file as read or last written.
+  return !velstora::AttributeDifferences(ShownImage(), FFileBytes).empty();
 }
 
 bool TForm1::MayDropEdits(const char* question, const char* caption) const {
@@ -357,6 +474,10 @@ void TForm1::ShowEditor(bool on) {
 }
 
 void TForm1::Button1Click() {
+  ReadSave();
+}
+
+void TForm1::ReadSave() {
   if (!MayDropEdits(DropEditsOnRead, "ファイル読み込み")) return;
   // A cancelled dialog changes nothing: the file, the image, the boxes and the status bar stay.
   const std::string previous = OpenDialog1->FileName;
@@ -385,11 +506,15 @@ void TForm1::ReadChosenFile(const std::string& previous) {
     velstora::ShowMessage(opened.Text);
     return;
   }
+  FJournal.Clear();
+  RememberFileState();
   StatusBar1->SetPanelText(0, QString::fromStdString(FSession->Name()));
+  UpdateStatusTip();
   StoreLastFolder(PlacementKey, ParentFolder(FSession->Name()));
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->setFocus();
     Panel1->SetCaption(Q("セーブ番号を選択して下さい。"));
+    UpdateMarks();
     return;
   }
   ShowEditor(true);
@@ -399,6 +524,10 @@ void TForm1::ReadChosenFile(const std::string& previous) {
 }
 
 void TForm1::Button2Click() {
+  ClearInput();
+}
+
+void TForm1::ClearInput() {
   ShowRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
 }
 
@@ -416,21 +545,44 @@ bool TForm1::SheetBoxesConvert() {
   return true;
 }
 
+bool TForm1::OutOfRangeAgreed() {
+  const auto edits = SheetBoxes();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    const auto number = BoxNumber(edits[i]->text());
+    if (!number || !OutsideByte(*number)) continue;
+    std::string question = velstora::SubstituteArg(T::OutOfRangeQuestion, SheetFields[i].Caption);
+    question = velstora::SubstituteArg(question, IntToStr(*number));
+    question = velstora::SubstituteArg(question, AsStored(*number));
+    if (!AgreesToLoss(question, T::WriteCaption)) {
+      edits[i]->setFocus();
+      edits[i]->selectAll();
+      return false;
+    }
+  }
+  return true;
+}
+
 void TForm1::Button3Click() {
+  WriteSave();
+}
+
+void TForm1::WriteSave() {
   // An image that is not the file it names must not replace that file, nor its backup.
   if (!ImageHoldsItsFile()) {
     StoreRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
     velstora::ShowMessage(FSession->Write().Text);
     return;
   }
-  // Nothing touches the disk before every box is a number.
-  if (!SheetBoxesConvert()) return;
+  // Nothing touches the disk before every box is a number the player means.
+  if (!SheetBoxesConvert() || !OutOfRangeAgreed()) return;
   StoreRecord(TabControl1->TabIndex(), RadioGroup1->ItemIndex());
   // The session says what stops the write; a Yes to its question lets the same write go on.
   velstora::WriteConsent consent;
   for (;;) {
     const velstora::Outcome written = FSession->Write(consent);
     if (written.Lifts == velstora::Consent::None) {
+      if (written.Ok()) RememberFileState();
+      UpdateMarks();
       velstora::ShowMessage(written.Text);
       return;
     }
@@ -441,10 +593,18 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
+  OpenHelp();
+}
+
+void TForm1::OpenHelp() {
   velstora::ShowHelp(this, HelpFile, 1);
 }
 
 void TForm1::Button5Click() {
+  ShowAbout();
+}
+
+void TForm1::ShowAbout() {
   std::unique_ptr<TfrmAboutMan> box(new TfrmAboutMan(this));
   frmAboutMan = box.get();
   box->ShowModal();
@@ -452,6 +612,10 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
+  Quit();
+}
+
+void TForm1::Quit() {
   // One question: with unwritten edits, the one that says they will be lost.
   if (HasUnwrittenEdits() ? !AgreesToLoss(DropEditsOnQuit, "終了")
                           : ApplicationMessageBox("作業を終了しますか？", "終了",
@@ -486,11 +650,19 @@ void TForm1::MoveToSelectedRecord(Revert revert) {
 }
 
 void TForm1::TabControl1Change() {
+  ShowChosenCharacter();
+}
+
+void TForm1::ShowChosenCharacter() {
   // The boxes still show the earlier record; so must the tabs.
   MoveToSelectedRecord([this] { TabControl1->SetTabIndex(FShownTab); });
 }
 
 void TForm1::RadioGroup1Click() {
+  ShowChosenSlot();
+}
+
+void TForm1::ShowChosenSlot() {
   if (OpenDialog1->FileName.empty() || RadioGroup1->ItemIndex() < 0 || !ImageHoldsItsFile()) {
     // An ignored choice must not leave the group naming another record than the boxes show.
     if (FShownSlot >= 0) RadioGroup1->SetItemIndex(FShownSlot);
@@ -500,17 +672,183 @@ void TForm1::RadioGroup1Click() {
   MoveToSelectedRecord([this] { RadioGroup1->SetItemIndex(FShownSlot); });
 }
 
-void TForm1::MarkOutOfRange(TEdit* edit) {
+void TForm1::ShowHistory() {
+  if (!ImageHoldsItsFile()) {
+    velstora::ShowMessage(T::NothingReadText);
+    return;
+  }
+  velstora::HistorySource source{
+      FSession->Name(), [this] { return ShownImage(); },
+      [this](const velstora::GenerationPick& which) { return RestoreFromHistory(which); }};
+  velstora::HistoryWindow window(std::move(source), this);
+  window.exec();
+}
+
+std::optional<velstora::Outcome> TForm1::RestoreFromHistory(const velstora::GenerationPick& which) {
+  std::optional<velstora::Outcome> restored;
+  velstora::Guarded([&] {
+    if (!ImageHoldsItsFile()) {
+      restored = FSession->RestoreGeneration(which);
+      return;
+    }
+    if (HasUnwrittenEdits() && !AgreesToLoss(T::DropEditsOnRestore, T::RestoreQuestionCaption))
+      return;
+    // As velstora-cli restore --from: the file is read afresh, whatever it holds now (it goes
+    // into the history before it is replaced), and restored through a session of its own; the
+    // open save and its edits stay until the restore is done.
+    TZebFileDump image;
+    TZebBackUpFile backup;
+    velstora::SaveSession session(image, backup);
+    session.LockTimeout = FSession->LockTimeout;
+    const std::string name = FSession->Name();
+    const velstora::Outcome opened = session.Open(name, velstora::SizeRule::AnyOrNone);
+    if (!opened.Ok()) {
+      restored = opened;
+      return;
+    }
+    restored = session.RestoreGeneration(which);
+    // A failed write may have changed the file too: then the window reads what it holds now.
+    if (!restored->Ok() && restored->Why != velstora::Cause::WriteFailed) return;
+    const velstora::Outcome reread = FSession->Open(name);
+    if (!reread.Ok()) {
+      restored->Text += "\n" + reread.Text;
+      return;
+    }
+    FJournal.Clear();
+    RememberFileState();
+    if (TabControl1->isVisible()) ShowRecord(FShownTab, FShownSlot);
+    UpdateMarks();
+  });
+  return restored;
+}
+
+void TForm1::UndoChange() {
+  if (!TabControl1->isVisible() || !StoreShownRecord()) return;
+  const auto change = FJournal.Undo();
+  if (!change) return;
+  PutRecordBytes(change->Character, change->Slot, change->Before);
+  GoToRecord(change->Character, change->Slot);
+}
+
+void TForm1::RedoChange() {
+  if (!TabControl1->isVisible() || !StoreShownRecord()) return;
+  const auto change = FJournal.Redo();
+  if (!change) return;
+  PutRecordBytes(change->Character, change->Slot, change->After);
+  GoToRecord(change->Character, change->Slot);
+}
+
+bool TForm1::StoreShownRecord() {
+  const auto boxes = SheetBoxes();
+  if (std::any_of(boxes.begin(), boxes.end(),
+                  [](TEdit* edit) { return !BoxNumber(edit->text()); })) {
+    SheetBoxesConvert();
+    return false;
+  }
+  StoreRecord(FShownTab, FShownSlot);
+  return true;
+}
+
+void TForm1::GoToRecord(int32_t character, int32_t slot) {
+  TabControl1->SetTabIndex(character);
+  RadioGroup1->SetItemIndex(slot);
+  FShownTab = character;
+  FShownSlot = slot;
+  ShowRecord(character, slot);
+}
+
+std::array<uint8_t, FieldCount> TForm1::RecordBytes(int32_t character, int32_t slot) const {
+  std::array<uint8_t, FieldCount> bytes{};
+  const auto base = velstora::RecordBase(character, slot);
+  const std::vector<uint8_t> image = ZebFileDump1->Bytes();
+  for (std::size_t i = 0; base && i < FieldCount; ++i) {
+    const auto at = static_cast<std::size_t>(*base + SheetFields[i].AttributeIndex);
+    if (at < image.size()) bytes[i] = image[at];
+  }
+  return bytes;
+}
+
+void TForm1::PutRecordBytes(int32_t character, int32_t slot,
+                            const std::array<uint8_t, FieldCount>& bytes) {
+  const auto base = velstora::RecordBase(character, slot);
+  if (!base) return;
+  ZebFileDump1->Offset = *base;
+  for (std::size_t i = 0; i < FieldCount; ++i)
+    ZebFileDump1->WriteByte(bytes[i], SheetFields[i].AttributeIndex);
+}
+
+std::vector<uint8_t> TForm1::ShownImage() const {
+  std::vector<uint8_t> image = ZebFileDump1->Bytes();
+  const auto base = velstora::RecordBase(FShownTab, FShownSlot);
+  if (!TabControl1->isVisible() || !base) return image;
+  const auto edits = SheetBoxes();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    const auto at = static_cast<std::size_t>(*base + SheetFields[i].AttributeIndex);
+    const auto number = BoxNumber(edits[i]->text());
+    if (number && at < image.size()) image[at] = static_cast<uint8_t>(*number);
+  }
+  return image;
+}
+
+void TForm1::RememberFileState() {
+  FFileBytes = ZebFileDump1->Bytes();
+}
+
+void TForm1::UpdateMarks() {
+  if (FMarksHeld) return;
+  std::array<bool, SlotCount> changedSlots{};
+  std::array<bool, CharacterCount> changedTabs{};
+  std::array<std::optional<uint8_t>, FieldCount> changedBoxes{};
+  if (ImageHoldsItsFile()) {
+    for (const auto& difference : velstora::AttributeDifferences(ShownImage(), FFileBytes)) {
+      changedSlots[static_cast<std::size_t>(difference.Slot)] = true;
+      if (difference.Slot != FShownSlot) continue;
+      changedTabs[static_cast<std::size_t>(difference.Character)] = true;
+      if (difference.Character == FShownTab) changedBoxes[difference.Field] = difference.Then;
+    }
+  }
+  for (int32_t slot = 0; slot < SlotCount; ++slot) {
+    QRadioButton* button = RadioGroup1->Button(slot);
+    QFont font = button->font();
+    font.setUnderline(changedSlots[static_cast<std::size_t>(slot)]);
+    button->setFont(font);
+    button->setAccessibleDescription(
+        changedSlots[static_cast<std::size_t>(slot)] ? Q(T::ChangedName) : QString());
+  }
+  for (int32_t character = 0; character < CharacterCount; ++character)
+    TabControl1->SetMarked(character, changedTabs[static_cast<std::size_t>(character)]);
+  const auto edits = SheetBoxes();
+  for (std::size_t i = 0; i < edits.size(); ++i) MarkBox(edits[i], changedBoxes[i]);
+  StatusBar1->SetNote(HasUnwrittenEdits() ? Q(T::UnwrittenMark) : QString());
+}
+
+void TForm1::MarkBox(TEdit* edit, std::optional<uint8_t> fileValue) {
   const auto number = BoxNumber(edit->text());
-  const bool outside = number && (*number < -128 || *number > 255);
+  const bool outside = number && OutsideByte(*number);
   QPalette palette = edit->palette();
-  palette.setColor(QPalette::Text,
-                   outside ? QColor(Qt::red) : QApplication::palette(edit).color(QPalette::Text));
+  const QPalette normal = QApplication::palette(edit);
+  // Dark text on the mark's light colour, whatever the style's own text is.
+  const QColor text = fileValue ? QColor(Qt::black) : normal.color(QPalette::Text);
+  palette.setColor(QPalette::Text, outside ? QColor(Qt::red) : text);
+  // A changed value sits on the colour of a marked passage, which every style keeps legible.
+  palette.setColor(QPalette::Base,
+                   fileValue ? QColor(255, 240, 176) : normal.color(QPalette::Base));
   edit->setPalette(palette);
   // Nothing is clamped: the box keeps what was typed, and says what will be stored.
-  edit->setToolTip(outside ? QString::fromStdString(velstora::SubstituteArg(
-                                 OutOfRangeTip, IntToStr(static_cast<int8_t>(*number))))
-                           : QString());
+  QStringList tips;
+  if (outside)
+    tips << QString::fromStdString(velstora::SubstituteArg(OutOfRangeTip, AsStored(*number)));
+  if (fileValue)
+    tips << QString::fromStdString(
+        velstora::SubstituteArg(T::ChangedBoxTip, IntToStr(static_cast<int8_t>(*fileValue))));
+  edit->setToolTip(tips.join(QLatin1Char('\n')));
+  edit->setAccessibleDescription(fileValue ? Q(T::ChangedName) : QString());
+}
+
+void TForm1::UpdateStatusTip() {
+  const QString path = StatusBar1->PanelText(0);
+  StatusBar1->setToolTip(path.isEmpty() ? Q(T::StatusBarTip)
+                                        : path + QLatin1Char('\n') + Q(T::StatusBarTip));
 }
 
 std::array<TEdit*, FieldCount> TForm1::SheetBoxes() const {
@@ -528,10 +866,24 @@ void TForm1::ShowRecord(int32_t character, int32_t slot) {
   SheetTexts texts = SheetBoxTexts();
   velstora::ShowRecord(*ZebFileDump1, character, slot, texts);
   const auto edits = SheetBoxes();
+  FMarksHeld = true;
   for (std::size_t i = 0; i < edits.size(); ++i)
     edits[i]->setText(QString::fromStdString(texts[i]));
+  FMarksHeld = false;
+  UpdateMarks();
 }
 
 void TForm1::StoreRecord(int32_t character, int32_t slot) {
-  velstora::StoreRecord(*ZebFileDump1, character, slot, SheetBoxTexts());
+  if (!velstora::RecordBase(character, slot)) return;
+  // Every store is one change to take back, also one that a bad box cut short.
+  velstora::RecordChange change{character, slot, RecordBytes(character, slot), {}};
+  try {
+    velstora::StoreRecord(*ZebFileDump1, character, slot, SheetBoxTexts());
+  } catch (const Exception&) {
+    change.After = RecordBytes(character, slot);
+    FJournal.Stored(change);
+    throw;
+  }
+  change.After = RecordBytes(character, slot);
+  FJournal.Stored(change);
 }

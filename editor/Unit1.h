@@ -5,18 +5,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "components/zebbkup.h"
 #include "components/zebfileio.h"
 #include "core/charsheet.h"
+#include "core/history.h"
 #include "core/savelayout.h"
 #include "core/savesession.h"
+#include "core/undojournal.h"
 #include "widgets/edit.h"
 #include "widgets/form.h"
 
 class TGroupBox;
+class QAction;
 class QLabel;
-
+class QMenu;
 class QPushButton;
 class TBevel;
 class TOpenDialog;
@@ -93,6 +97,8 @@ class TForm1 : public TForm {
   void FormClose() override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  public:
   // True when closing or reading now would lose something: the image differs from the file as
@@ -102,12 +108,42 @@ class TForm1 : public TForm {
   // question first, the same messages, the same state after.
   void OpenFile(const std::string& name);
 
+  // The open save's history in a window of its own (Ctrl+H, the context menu).
+  void ShowHistory();
+  // Brings a generation back through the session, as velstora-cli restore --from does, after
+  // asking about unwritten edits; then shows the restored save. Nothing when the player said no.
+  std::optional<velstora::Outcome> RestoreFromHistory(const velstora::GenerationPick& which);
+  // Takes back, or does again, the last change stored into the image, whichever record it went
+  // to; the boxes are stored first, so typing not yet stored is a change too.
+  void UndoChange();
+  void RedoChange();
+
+  // The context menu of the window and its status bar; its entries.
+  QMenu* ContextMenu;
+  QAction* HistoryAction;
+  QAction* UndoAction;
+  QAction* RedoAction;
+
  private:
+  // What the handlers do, one intent each.
+  void StartWaitingForASave();  // the placement restored, the sheet hidden until a read
+  void ReadSave();
+  void ClearInput();
+  void WriteSave();
+  void OpenHelp();
+  void ShowAbout();
+  void Quit();
+  void ShowChosenCharacter();
+  void ShowChosenSlot();
+
   void CreateControls();
   void CreateCommandButtons();
   void CreateSheet();
   void CreateSlotsAndStatus();
   void SetTabOrderAndNames();
+  void CreateMenuAndShortcuts();
+  void EnableMenuEntries();
+  void ShowBoxMenu(TEdit* edit, const QPoint& at);
   void ConnectHandlers();
   std::array<TEdit*, velstora::FieldCount> SheetBoxes() const;  // Edit1 ... Edit9
   velstora::SheetTexts SheetBoxTexts() const;
@@ -128,10 +164,28 @@ class TForm1 : public TForm {
   // Converts every box as a write would; on the first that is no number, reports it, puts the
   // focus on that box with its text selected, and returns false.
   bool SheetBoxesConvert();
+  // Asks about every box whose number is stored as another (its low 8 bits); on the first No,
+  // selects that box and returns false.
+  bool OutOfRangeAgreed();
   // Asks a question whose Yes would lose data; いいえ is the default.
   static bool AgreesToLoss(const std::string& question, const char* caption);
-  // Marks the box whose number would be stored as another (its low 8 bits).
-  void MarkOutOfRange(TEdit* edit);
+
+  // The image as the window shows it: the boxes' numbers in the record they show.
+  std::vector<uint8_t> ShownImage() const;
+  std::array<uint8_t, velstora::FieldCount> RecordBytes(int32_t character, int32_t slot) const;
+  void PutRecordBytes(int32_t character, int32_t slot,
+                      const std::array<uint8_t, velstora::FieldCount>& bytes);
+  // Stores the boxes into the record they show; false (reported) when one holds no number.
+  bool StoreShownRecord();
+  // Selects and shows a record, as if the player had chosen it.
+  void GoToRecord(int32_t character, int32_t slot);
+  // The open save is now as the file holds it: read, written or restored.
+  void RememberFileState();
+  // Marks what differs from the file as read or last written: boxes, slots, tabs, status bar.
+  void UpdateMarks();
+  // A box's marks: changed from fileValue (when given), and a number stored as another.
+  void MarkBox(TEdit* edit, std::optional<uint8_t> fileValue);
+  void UpdateStatusTip();
 
   int32_t FShownTab = 0;
   int32_t FShownSlot = -1;
@@ -139,4 +193,8 @@ class TForm1 : public TForm {
   // The open save: what was read, and every rule of writing it, over ZebFileDump1 and
   // ZebBackUpFile1.
   std::unique_ptr<velstora::SaveSession> FSession;
+  // The image's bytes when the file was read or last written, for the marks of what changed.
+  std::vector<uint8_t> FFileBytes;
+  velstora::UndoJournal FJournal;
+  bool FMarksHeld = false;  // while a record fills its boxes, the marks wait for the last one
 };

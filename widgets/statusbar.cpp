@@ -28,6 +28,12 @@ void TStatusBar::SetPanelText(int index, const QString& text) {
   update();
 }
 
+void TStatusBar::SetNote(const QString& text) {
+  if (FNote == text) return;
+  FNote = text;
+  update();
+}
+
 void TStatusBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   int x = 0;
@@ -42,4 +48,12 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     painter.restore();
     x += panel.Width + 2;
   }
+  if (FNote.isEmpty()) return;
+  const int noteWidth = fontMetrics().horizontalAdvance(FNote) + 8;
+  const QRect note(width() - noteWidth, 0, noteWidth, height());
+  painter.fillRect(note, palette().color(QPalette::Window));
+  qDrawShadePanel(&painter, note, palette(), true, 1);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(note.adjusted(3, 1, -2, -1),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FNote);
 }

@@ -17,6 +17,9 @@ class TStatusBar : public QWidget {
   int PanelWidth(int index) const;
   QString PanelText(int index) const;
   void SetPanelText(int index, const QString& text);
+  // A short note at the bar's right end, over whatever panel lies there; empty: none.
+  QString Note() const { return FNote; }
+  void SetNote(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,4 +30,5 @@ class TStatusBar : public QWidget {
     QString Text;
   };
   QList<Panel> FPanels;
+  QString FNote;
 };

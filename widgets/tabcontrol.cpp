@@ -135,6 +135,19 @@ void TTabControl::UserSelect(int index) {
   emit Change();
 }
 
+bool TTabControl::Marked(int index) const {
+  return FMarked.contains(index);
+}
+
+void TTabControl::SetMarked(int index, bool on) {
+  if (Marked(index) == on) return;
+  if (on)
+    FMarked.append(index);
+  else
+    FMarked.removeAll(index);
+  update();
+}
+
 void TTabControl::paintEvent(QPaintEvent*) {
   EnsureLaidOut();
   QStylePainter painter(this);
@@ -163,6 +176,12 @@ void TTabControl::paintEvent(QPaintEvent*) {
     painter.save();
     painter.setClipRect(tab.rect);
     painter.drawControl(QStyle::CE_TabBarTab, tab);
+    if (Marked(i)) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(palette().color(QPalette::Highlight));
+      painter.drawEllipse(QRect(tab.rect.right() - 6, tab.rect.top() + 2, 5, 5));
+    }
     painter.restore();
   };
   for (int i = 0; i < FTabs.size(); ++i)

@@ -22,6 +22,10 @@ class TTabControl : public QWidget {
   bool MultiLine() const { return FMultiLine; }
   void SetMultiLine(bool value);
 
+  // A marked tab carries a dot in its corner; its caption stays as it is.
+  bool Marked(int index) const;
+  void SetMarked(int index, bool on);
+
   // Where tab index is drawn, in the control's coordinates; empty for no such tab.
   QRect TabRect(int index) const;
   // The page below the tabs.
@@ -52,6 +56,7 @@ class TTabControl : public QWidget {
   // (shaping Japanese captions is most of what a layout costs). Empty until measured.
   QList<int> FTabWidths;
   QList<QRect> FTabRects;
+  QList<int> FMarked;
   bool FLayoutPending = true;
   int FRows = 0;
   int FTabIndex = -1;
