@@ -130,6 +130,7 @@ class Recorder:
         self.fds = {}      # (pid, fd) -> open file: {"inode", "path", "pos", "append"}
         self.ops = []
         self.initial = None
+        self.unnamed = self.exchanged = 0  # how often the two features were used
 
     def scan(self):
         """The folder as the command finds it."""
@@ -235,6 +236,7 @@ class Recorder:
         if flags & O_TMPFILE == O_TMPFILE:
             entry["inode"] = self.new_inode("file", mode & ~0o022 & 0o7777)
             self.emit("create", entry["inode"], self.inodes[entry["inode"]].mode)
+            self.unnamed += 1
             return
         number = self.names.get(path)
         if number is None:
@@ -431,6 +433,7 @@ class Recorder:
         if not (self.inside(source) and self.inside(target)):
             raise Unsupported("a rename across the folder's edge")
         if flags & RENAME_EXCHANGE:
+            self.exchanged += 1
             self.emit("exchange", source, target, self.names[source], self.names[target])
         else:
             self.emit("rename", source, target, self.names[source])
@@ -674,8 +677,9 @@ EARLIER_SET = ["set", "game/KOUKAI2.DAT", "--slot", "1", "--character", "1", "ch
 
 
 class Case:
-    def __init__(self, name, command, scene, said, history=True, old_kept=True):
+    def __init__(self, name, command, scene, said, history=True, old_kept=True, swaps=False):
         self.name, self.command, self.scene, self.said = name, command, scene, said
+        self.swaps = swaps          # whether it exchanges two names (else that switch is moot)
         self.history = history      # whether the history is there to list
         self.old_kept = old_kept    # whether the old content must come back (it has one)
 
@@ -709,14 +713,18 @@ def write_save(world, data):
 CASES = [
     Case("first-write", SET, scene_plain, "書き換えました"),
     Case("set", SET, scene_written, "書き換えました"),
-    Case("restore", ["restore", "game/KOUKAI2.DAT"], scene_written, "入れ替えました"),
+    Case("restore", ["restore", "game/KOUKAI2.DAT"], scene_written, "入れ替えました", swaps=True),
     Case("restore-original", ["restore", "game/KOUKAI2.DAT", "--from", "original"],
          scene_written, "戻しました"),
     Case("restore-deleted", ["restore", "game/KOUKAI2.DAT", "--from", "original"],
          scene_deleted, "戻しました", old_kept=False),
     Case("no-history", SET, scene_no_history, "書き換えました", history=False),
 ]
-VARIANTS = {"kernel": {}, "fallback": {"VELSTORA_NO_TMPFILE": "1", "VELSTORA_NO_EXCHANGE": "1"}}
+# What the file system offers: both features, or not the one, or not the other, or neither.
+VARIANTS = {"kernel": {}, "named-temporary": {"VELSTORA_NO_TMPFILE": "1"},
+            "no-exchange": {"VELSTORA_NO_EXCHANGE": "1"},
+            "neither": {"VELSTORA_NO_TMPFILE": "1", "VELSTORA_NO_EXCHANGE": "1"}}
+EXCHANGE_ONLY = ("no-exchange", "neither")
 
 
 class World:
@@ -874,6 +882,10 @@ def run_case(job):
                 recorder.line(line)
     except Unsupported as e:
         return label, ["the trace holds a call the model lacks: %s" % e], 0
+    switches = VARIANTS[variant]
+    if (recorder.unnamed and "VELSTORA_NO_TMPFILE" in switches) or \
+            (recorder.exchanged and "VELSTORA_NO_EXCHANGE" in switches):
+        return label, ["the preloaded library did not take away what it should"], 0
     new = read(world.save)
     # What generations are read against: the old content, or the new where there was none.
     with open(reference, "wb") as f:
@@ -916,7 +928,7 @@ def main():
     os.makedirs(top, exist_ok=True)
     jobs = [(c.name, v, os.path.abspath(args.cli), os.path.abspath(args.shim), top)
             for c in CASES for v in VARIANTS
-            if not args.only or args.only in (c.name, "%s/%s" % (c.name, v))]
+            if (c.swaps or v not in EXCHANGE_ONLY) and (not args.only or args.only in (c.name, "%s/%s" % (c.name, v)))]
     passed = failed = 0
     try:
         with multiprocessing.Pool(max(1, args.jobs)) as pool:

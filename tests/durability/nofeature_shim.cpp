@@ -24,7 +24,9 @@ Fn Real(const char* name) {
 }
 
 // O_TMPFILE holds O_DIRECTORY's bit too: only the whole of it means an unnamed file.
-bool Unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+bool Unnamed(int flags) {
+  return (flags & O_TMPFILE) == O_TMPFILE;
+}
 
 // Whether the call would make an unnamed file that this file system is to lack.
 bool Refused(int flags) {
