@@ -91,6 +91,8 @@ def write_save(world, data):
 CASES = [
     Case("first-write", SET, scene_plain, "書き換えました"),
     Case("set", SET, scene_written, "書き換えました"),
+    # The history alone keeps the file as it was.
+    Case("set-no-backup", SET + ["--no-backup"], scene_written, "書き換えました"),
     Case("restore", ["restore", "game/KOUKAI2.DAT"], scene_written, "入れ替えました",
          swaps=True),
     Case("restore-original", ["restore", "game/KOUKAI2.DAT", "--from", "original"],
