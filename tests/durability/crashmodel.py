@@ -3,7 +3,8 @@
 Ordered: the operations reach the disk in their order, so a crash leaves a prefix of them. Weak:
 an operation is durable only once a sync that covers it has returned (its file's for bytes and
 mode, its folder's for names, the whole file system's for all); until then it may be lost, or
-land while an earlier one does not. A large write may land in part.
+land while an earlier one does not. A large write may land in part. This is the published way of
+finding what a crash may leave (ALICE, OSDI 2014), on the calls of one run.
 """
 
 import hashlib
@@ -18,6 +19,7 @@ from crashtrace import Inode
 TEAR_AT = 4096
 # Past this many distinct states, the weak model's sampled states are left out.
 STATE_CAP = 160
+
 
 def tear(ops):
     """Large writes as two halves, each of which may land without the other."""
@@ -70,11 +72,13 @@ def apply(initial, ops, chosen):
     for index in chosen:
         op = ops[index]
         kind = op[0]
+        # An operation on a file whose making was lost finds a file all the same: the worse case.
         if kind == "create":
             inodes.setdefault(op[1], Inode(op[1], "file", op[2]))
         elif kind == "mkdir":
             inodes.setdefault(op[2], Inode(op[2], "dir", op[3]))
-        if kind == "write":
+            names[op[1]] = op[2]
+        elif kind == "write":
             inode = inodes.setdefault(op[1], Inode(op[1], "file", 0o600))
             buf, offset, data = inode.data, op[2], op[3]
             if len(buf) < offset:
@@ -86,8 +90,6 @@ def apply(initial, ops, chosen):
             buf.extend(b"\0" * (op[2] - len(buf)))
         elif kind == "chmod":
             inodes.setdefault(op[1], Inode(op[1], "file", 0o600)).mode = op[2]
-        elif kind == "mkdir":
-            names[op[1]] = op[2]
         elif kind == "link":
             inodes.setdefault(op[2], Inode(op[2], "file", 0o600))
             names[op[1]] = op[2]
@@ -113,7 +115,8 @@ def apply(initial, ops, chosen):
 
 
 def crash_states(ops, initial, seed):
-    """(state, said) for each distinct crash state, said: whether the success message was out."""
+    """(state, said, k) for each distinct crash state: said, whether the success message was out
+    when the crash came after the first k operations."""
     said_at = next((i for i, op in enumerate(ops) if op[0] == "said"), len(ops) + 1)
     found = {}
     must = []
@@ -156,6 +159,7 @@ def state_key(state):
 
 
 def rebuild(root, state):
+    """Lays the state out at root, in place of whatever was there."""
     shutil.rmtree(root, ignore_errors=True)
     for path in sorted(state, key=len):
         kind, mode, data = state[path]
@@ -168,6 +172,7 @@ def rebuild(root, state):
 
 
 def scan_world(root):
+    """The folder as it is on disk, in the form of a state."""
     out = {}
     for folder, dirs, files in os.walk(root):
         for path in [folder] + [os.path.join(folder, f) for f in files]:

@@ -18,13 +18,14 @@ TRACED = ",".join([
     "rename", "renameat", "renameat2", "link", "linkat", "symlink", "symlinkat", "unlink",
     "unlinkat", "mkdir", "mkdirat", "rmdir", "fsync", "fdatasync", "syncfs", "sync",
     "sync_file_range", "fchmod", "fchmodat", "chmod", "copy_file_range", "sendfile", "splice",
-    "mmap", "chdir", "fchdir",
+    "mmap", "chdir", "fchdir", "clone", "clone3", "fork", "vfork",
 ])
 
 O_CREAT, O_EXCL, O_TRUNC, O_APPEND, O_DIRECTORY = 0o100, 0o200, 0o1000, 0o2000, 0o200000
 O_TMPFILE = 0o20000000 | O_DIRECTORY
 AT_FDCWD = -100
 RENAME_NOREPLACE, RENAME_EXCHANGE = 1, 2
+
 
 class Unsupported(Exception):
     """A call the model does not know: the test must learn it rather than guess."""
@@ -169,6 +170,8 @@ class Recorder:
         self.emit("write", entry["inode"], offset, bytes(data))
 
     def line(self, text):
+        if "resumed>" in text:
+            raise Unsupported("calls of two threads at once")
         m = LINE.match(text)
         if not m:
             return
@@ -176,13 +179,20 @@ class Recorder:
         if result == "?":
             return
         rc = int(result, 0)
-        if rc < 0 and call not in ("lseek",):
+        if rc < 0:
             return
         args = split_args(raw)
         strings = [unhex(s).decode("utf-8", "surrogateescape") for s in HEX.findall(raw)]
         handler = getattr(self, "do_" + call, None)
         if handler is not None:
             handler(pid, args, strings, rc, raw)
+
+    # --- one process, one thread: their descriptors are told apart by the calls' order alone
+
+    def do_clone(self, pid, args, strings, rc, raw):
+        raise Unsupported("a second thread or process")
+
+    do_clone3 = do_fork = do_vfork = do_clone
 
     # --- opening and closing
 
