@@ -55,8 +55,10 @@ EARLIER_SET = ["set", "game/KOUKAI2.DAT", "--slot", "1", "--character", "1", "ch
 
 
 class Case:
-    def __init__(self, name, command, scene, said, history=True, old_kept=True, swaps=False):
+    def __init__(self, name, command, scene, said, expect, history=True, old_kept=True,
+                 swaps=False):
         self.name, self.command, self.scene, self.said = name, command, scene, said
+        self.expect = expect        # the new content: "changed", "backup" or "first" (the scene's)
         self.swaps = swaps          # whether it exchanges two names (else that switch is moot)
         self.history = history      # whether the history is there to list
         self.old_kept = old_kept    # whether the old content must come back (it has one)
@@ -89,17 +91,17 @@ def write_save(world, data):
 
 
 CASES = [
-    Case("first-write", SET, scene_plain, "書き換えました"),
-    Case("set", SET, scene_written, "書き換えました"),
+    Case("first-write", SET, scene_plain, "書き換えました", "changed"),
+    Case("set", SET, scene_written, "書き換えました", "changed"),
     # The history alone keeps the file as it was.
-    Case("set-no-backup", SET + ["--no-backup"], scene_written, "書き換えました"),
-    Case("restore", ["restore", "game/KOUKAI2.DAT"], scene_written, "入れ替えました",
+    Case("set-no-backup", SET + ["--no-backup"], scene_written, "書き換えました", "changed"),
+    Case("restore", ["restore", "game/KOUKAI2.DAT"], scene_written, "入れ替えました", "backup",
          swaps=True),
     Case("restore-original", ["restore", "game/KOUKAI2.DAT", "--from", "original"],
-         scene_written, "戻しました"),
+         scene_written, "戻しました", "first"),
     Case("restore-deleted", ["restore", "game/KOUKAI2.DAT", "--from", "original"],
-         scene_deleted, "戻しました", old_kept=False),
-    Case("no-history", SET, scene_no_history, "書き換えました", history=False),
+         scene_deleted, "戻しました", "first", old_kept=False),
+    Case("no-history", SET, scene_no_history, "書き換えました", "changed", history=False),
 ]
 # What the file system offers: both features, or not the one, or not the other, or neither.
 VARIANTS = {"kernel": {}, "named-temporary": {"VELSTORA_NO_TMPFILE": "1"},
@@ -213,7 +215,7 @@ def check_state(world, case, state, said, old, new, reference, scene):
     if again.returncode != 0:
         faults.append("run again: exit %d: %s" % (again.returncode,
                                                   text(again.stderr)))
-    elif case.command[:2] == ["restore", "game/KOUKAI2.DAT"] and len(case.command) == 2:
+    elif case.expect == "backup":
         if sorted([read(world.save), read(world.backup)], key=repr) != \
                 sorted([old, new], key=repr):
             faults.append("run again: the save and the backup are not the two contents")
@@ -260,7 +262,7 @@ def check_case(case_name, variant, cli, shim, top):
     case.scene(world)
     old = read(world.save)
     reference = os.path.join(top, "old.DAT")
-    expected = {"restore": read(world.backup)}.get(case_name)
+    backup = read(world.backup)
     recorder = Recorder(world.root, world.root)
     recorder.scan()
     done, trace = world.record(case.command)
@@ -282,10 +284,10 @@ def check_case(case_name, variant, cli, shim, top):
     with open(reference, "wb") as f:
         f.write(old if old is not None else new or b"")
     faults = []
-    if expected is not None and new != expected:
-        faults.append("the command's result is not the content expected")
-    if case.name == "restore-deleted" and new != pattern(1):
-        faults.append("the deleted save did not come back as it was first")
+    expected = {"backup": lambda: new == backup, "first": lambda: new == pattern(1),
+                "changed": lambda: old is not None and len(new) == len(old)}[case.expect]
+    if new is None or new == old or not expected():
+        faults.append("the command did not leave the content it should")
     # The model must end where the real folder did, or its states mean nothing.
     if snapshot(recorder.names, recorder.inodes) != scan_world(world.root):
         faults.append("the operations recorded do not lead to the folder as it is")
