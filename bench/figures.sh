@@ -71,7 +71,8 @@ row "64 MiB load + save: TZebFileDump / plain calls" \
 
 # How often one velstora-cli set opens the save and looks it up by name (strace of one run).
 say "Calls on the save's name in one velstora-cli set (strace)..."
-read -r _ opens _ lookups _ names < <(bash "$root/bench/savecalls.sh" "$bin/velstora-cli")
+calls=$(bash "$root/bench/savecalls.sh" "$bin/velstora-cli")
+read -r _ opens _ lookups _ names <<<"$calls"
 row "one velstora-cli set: opens of the save" "$opens" "≤ 2" "$(meets "$opens" '<=' 2)"
 row "one velstora-cli set: lookups of the save by name (stat, access, readlink, not opened)" \
   "$lookups ($names calls name it, the rename that puts it in place among them)" "≤ 3" \

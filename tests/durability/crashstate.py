@@ -125,8 +125,10 @@ class World:
                         XDG_RUNTIME_DIR=os.path.join(top, "run"), LC_ALL="C.UTF-8")
         self.preload = {}
         if VARIANTS[variant]:
+            asan = os.environ.get("ASAN_OPTIONS", "")
             self.preload = dict(VARIANTS[variant], LD_PRELOAD=shim,
-                                ASAN_OPTIONS="verify_asan_link_order=0")
+                                ASAN_OPTIONS=(asan + ":" if asan else "") +
+                                "verify_asan_link_order=0")
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
 
     def fresh(self):
@@ -146,7 +148,10 @@ class World:
         trace = os.path.join(self.top, "trace")
         command = ["strace", "-f", "-qq", "-xx", "-s", str(4 * SAVE_SIZE), "-e", "trace=" + TRACED,
                    "-o", trace]
-        for key, value in self.preload.items():
+        # The leak checker cannot run under a tracer; every untraced run still has it.
+        asan = self.preload.get("ASAN_OPTIONS", self.env.get("ASAN_OPTIONS", ""))
+        traced = dict(self.preload, ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
+        for key, value in traced.items():
             command += ["-E", "%s=%s" % (key, value)]
         done = subprocess.run(command + ["--", self.cli] + args, cwd=self.root, env=self.env,
                               capture_output=True, timeout=120)
