@@ -17,6 +17,8 @@ from crashtrace import Inode
 
 # A write larger than this may land in part: it is split in two at a block's edge.
 TEAR_AT = 4096
+# Up to this many operations not yet durable, every choice of them is a state of its own.
+EVERY_CHOICE = 8
 # Past this many distinct states, the weak model's sampled states are left out.
 STATE_CAP = 160
 
@@ -141,12 +143,18 @@ def crash_states(ops, initial, seed):
         loose = [i for i in done if i not in forced]
         if not loose:
             continue
-        # Weak: each loose operation lost alone, each kept alone, all lost; then a sample.
+        # Weak: any of the loose operations lost, every choice of them where they are few; else
+        # each lost alone, each kept alone, all lost, and a sample of the rest.
+        if len(loose) <= EVERY_CHOICE:
+            for mask in range(1 << len(loose)):
+                kept = {i for bit, i in enumerate(loose) if mask >> bit & 1}
+                add(sorted(forced | kept), k, True)
+            continue
         for i in loose:
             add([j for j in done if j != i], k, True)
             add(sorted(forced | {i}), k, True)
         add(sorted(forced), k, True)
-        for _ in range(4):
+        for _ in range(4 * len(loose)):
             add(sorted(forced | {i for i in loose if rng.random() < 0.5}), k, False)
     keys = must + sorted(extra, key=lambda key: hashlib.sha256(repr(key).encode()).hexdigest())
     keys = keys[:max(STATE_CAP, len(must))]
