@@ -311,6 +311,16 @@ def check_case(case_name, variant, cli, shim, top):
     return label, faults, len(states)
 
 
+def model_sees_unsynced_rename():
+    """Whether the weak model finds the classic fault: a file renamed over another before its
+    bytes were synced may be left empty, even once the program said it succeeded."""
+    initial = {"/w": (0, "dir", 0o755, b""), "/w/f": (1, "file", 0o644, b"old")}
+    ops = [("create", 2, 0o644), ("link", "/w/t", 2), ("write", 2, 0, b"new"),
+           ("rename", "/w/t", "/w/f", 2), ("syncnames", "/w"), ("said", b"ok")]
+    found = {(state["/w/f"][2], said) for state, said, _ in crash_states(ops, initial, "self")}
+    return (b"", True) in found and (b"new", True) in found and (b"old", False) in found
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cli", required=True)
@@ -322,6 +332,9 @@ def main():
     if shutil.which("strace") is None:
         print("strace is missing: skipped")
         return 77
+    if not model_sees_unsynced_rename():
+        print("FAIL the weak model misses a rename whose bytes were not synced")
+        return 1
     top = args.keep or tempfile.mkdtemp(prefix="velstora-crashstate-")
     os.makedirs(top, exist_ok=True)
     jobs = [(c.name, v, os.path.abspath(args.cli), os.path.abspath(args.shim), top)
