@@ -268,21 +268,22 @@ class Recorder:
 
     # --- bytes
 
-    def do_write(self, pid, args, strings, rc, raw):
-        fd = int(args[0])
-        data = unhex(HEX.search(raw).group(1))[:rc]
-        if fd in (1, 2):
+    def stream_write(self, pid, fd, data):
+        # The terminal's descriptors were open before the program: what goes there is said.
+        if fd in (1, 2) and (pid, fd) not in self.fds:
             self.ops.append(("said", data))
-            return
-        self.data_write(self.fds.get((pid, fd)), data)
+        else:
+            self.data_write(self.fds.get((pid, fd)), data)
+
+    def do_write(self, pid, args, strings, rc, raw):
+        self.stream_write(pid, int(args[0]), unhex(HEX.search(raw).group(1))[:rc])
 
     def do_pwrite64(self, pid, args, strings, rc, raw):
         data = unhex(HEX.search(raw).group(1))[:rc]
         self.data_write(self.fds.get((pid, int(args[0]))), data, int(args[-1]))
 
     def do_writev(self, pid, args, strings, rc, raw):
-        data = b"".join(unhex(s) for s in HEX.findall(raw))[:rc]
-        self.data_write(self.fds.get((pid, int(args[0]))), data)
+        self.stream_write(pid, int(args[0]), b"".join(unhex(s) for s in HEX.findall(raw))[:rc])
 
     def do_pwritev(self, pid, args, strings, rc, raw):
         data = b"".join(unhex(s) for s in HEX.findall(raw))[:rc]
