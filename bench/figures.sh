@@ -23,7 +23,7 @@ about_seconds=20
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSTORA_WERROR=ON >/dev/null
 cmake --build build --target velstora barewindow firstwindow repaintfloor aboutframe_bench \
   recordswitch_bench fileio_bench registry_bench history_bench historylist_bench session_bench \
-  historywindow_bench
+  historywindow_bench velstora-cli
 bin=$root/build
 velstora=$bin/velstora
 
@@ -70,16 +70,32 @@ row "64 MiB load + save: TZebFileDump / plain calls" \
   "$io_ratio ($(printf '%.1f' "$zeb") ms / $(printf '%.1f' "$plain") ms)" "≤ 1.25" \
   "$(meets "$io_ratio" '<=' 1.25)"
 
+# How often one velstora-cli set opens the save and looks it up by name (strace of one run).
+say "Calls on the save's name in one velstora-cli set (strace)..."
+calls=$(bash "$root/bench/savecalls.sh" "$bin/velstora-cli")
+read -r _ opens _ lookups _ names <<<"$calls"
+row "one velstora-cli set: opens of the save" "$opens" "≤ 2" "$(meets "$opens" '<=' 2)"
+row "one velstora-cli set: lookups of the save by name (stat, access, readlink, not opened)" \
+  "$lookups ($names calls name it, the rename that puts it in place among them)" "≤ 3" \
+  "$(meets "$lookups" '<=' 3)"
+
 # A whole write of a real-sized save (velstora-cli set), with the file as it was kept in the history
-# first and without, in turns.
+# first and without, side by side in each round; the median of the repetitions' ratios.
 say "Write with its generation, 340 KiB ($runs repetitions)..."
 run_bench "$bin/bench/history_bench" "$work/history.csv"
-with_gen=$(bench_median "$work/history.csv" BM_Write/generation:1 real_time)
-without_gen=$(bench_median "$work/history.csv" BM_Write/generation:0 real_time)
-gen_ratio=$(ratio "$with_gen" "$without_gen")
+side_median() { # csv column
+  awk -F, -v column="$2" '
+    /^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
+    { n = $1; gsub(/"/, "", n) }
+    n ~ /^BM_SideBySide\// && n ~ /_median$/ { print $col[column]; found = 1 }
+    END { exit !found }' "$1"
+}
+gen_ratio=$(printf '%.3f' "$(side_median "$work/history.csv" ratio)")
+with_gen=$(side_median "$work/history.csv" with_ms)
+without_gen=$(side_median "$work/history.csv" without_ms)
 row "340 KiB write (velstora-cli set): with its generation / without" \
-  "$gen_ratio ($(printf '%.2f' "$with_gen") ms / $(printf '%.2f' "$without_gen") ms)" "≤ 1.5" \
-  "$(meets "$gen_ratio" '<=' 1.5)"
+  "$gen_ratio ($(printf '%.2f' "$with_gen") ms / $(printf '%.2f' "$without_gen") ms)" "≤ 1.3" \
+  "$(meets "$gen_ratio" '<=' 1.3)"
 # velstora-cli history of 5000 generations against 500: the time per generation, which a listing
 # that looked at the folder once per generation would multiply by ten.
 say "History of 500 and 5000 generations ($runs repetitions)..."
@@ -112,7 +128,7 @@ session_row() { # args what goal
     row "$2" "$r ($s ms / $w ms)" "≤ $3" "$(meets "$r" '<=' "$3")"
   fi
 }
-session_row "size:348160/read:0/backup:0" "340 KiB write through the session (lock, check, replace, read back) / raw calls" 1.10
+session_row "size:348160/read:0/backup:0" "340 KiB write through the session (lock, check, replace, read back) / raw calls" 1.05
 session_row "size:348160/read:0/backup:1" "340 KiB write with its backup / raw calls with a copy first" "—"
 session_row "size:67108864/read:1/backup:0" "64 MiB read and write through the session / raw calls" 1.30
 

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     double goal;
   };
   const Row rows[] = {
-      {"size:348160/read:0/backup:0", "340 KiB write", 1.10},
+      {"size:348160/read:0/backup:0", "340 KiB write", 1.05},
       {"size:348160/read:0/backup:1", "340 KiB write with its backup", 0},
       {"size:67108864/read:1/backup:0", "64 MiB read and write", 1.30},
   };
