@@ -1,11 +1,14 @@
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/generation.h"
+#include "cli/messages.h"
 #include "cli/savefile.h"
 
 namespace velstora::cli {
 
-int RestoreCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks) {
+int RestoreCommand(const CommandLine& line, const CommandIo& io) {
+  std::ostream& err = io.Err;
+  const CliHooks& hooks = io.Hooks;
   std::optional<GenerationPick> generation;
   if (line.From) {
     generation = ParseGenerationWord(*line.From);
