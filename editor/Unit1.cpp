@@ -101,7 +101,8 @@ constexpr int LabelHeight = 15;
 constexpr int EditHeight = 23;
 constexpr int UpDownWidth = 15;
 
-// Our own questions: the original asks none of them, and each guards a player's work.
+// Texts that guard a player's work: edits not yet written are never dropped unasked, and a
+// number past a byte says what will be stored.
 const char* const DropEditsOnQuit =
     "書き込んでいない変更があります。\n終了すると、変更は失われます。終了しますか？";
 const char* const DropEditsOnRead =

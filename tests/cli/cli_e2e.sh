@@ -75,6 +75,7 @@ expect_rc 0 show
 head -1 "$work/out" | grep -q '^セーブ番号  キャラクター  統制率' || fail "show: heading"
 
 # One call, two fields, one write, after a backup of the file as it was.
+# shellcheck disable=SC2016  # a hexadecimal number, for the program
 run set "$save" --slot 3 --character オットー knowledge=-5 '魅力=$20'
 expect_rc 0 set
 grep -qx 'データを書き換えました。' "$work/err" || fail "set: message"
@@ -118,16 +119,16 @@ for args in "set|$save|--slot|3|--character|3|knowledge=300" \
   expect_rc 2 "${words[@]}"
   [ -s "$work/err" ] || fail "no message for ${words[*]}"
   [ ! -s "$work/out" ] || fail "output for ${words[*]}"
-  cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original" || fail "${words[*]} wrote"
+  { cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original"; } || fail "${words[*]} wrote"
 done
 
 # restore swaps the two files; a second one swaps them back.
 run restore "$save"
 expect_rc 0 restore
-cmp -s "$save" "$work/original" && cmp -s "$backup" "$work/edited" || fail "restore: not swapped"
+{ cmp -s "$save" "$work/original" && cmp -s "$backup" "$work/edited"; } || fail "restore: not swapped"
 run restore "$save"
 expect_rc 0 restore again
-cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original" || fail "restore twice"
+{ cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original"; } || fail "restore twice"
 [ ! -e "$save.swap" ] || fail "restore left its third copy"
 
 # No backup can be made (a folder in its place) and no history either (a file where its folder

@@ -14,8 +14,8 @@
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "platform/savelock.h"
-#include "tests/support/system.h"
 #include "tests/support/datahome.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {

@@ -105,7 +105,7 @@ actual=$(cmp -l "$E2E_TMP/original" "$save" | while read -r pos old new; do
 done || true)
 e2e_assert_eq "$actual" "$expected" "changed bytes (position value)"
 
-# Nothing left unwritten: Return on the plain quit question is はい, as specified.
+# Nothing left unwritten: Return on the plain quit question is はい, as nothing can be lost.
 e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"
