@@ -9,11 +9,8 @@
 #include <cstdio>
 
 #include "app/messages.h"
+#include "platform/version.h"
 #include "widgets/appsetup.h"
-
-#ifndef VELSTORA_VERSION
-#error "VELSTORA_VERSION is set by the build"
-#endif
 
 namespace velstora::app {
 namespace {
@@ -57,7 +54,7 @@ std::optional<int> AnswerOnTerminal(int argc, char** argv) {
   // An application object without windows needs no display; it gives Qt's help texts in
   // Japanese and the program's name.
   QCoreApplication core(argc, argv);
-  QCoreApplication::setApplicationVersion(QStringLiteral(VELSTORA_VERSION));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(VersionText));
   InstallQtTranslation(core);
   QCommandLineParser parser;
   Describe(parser);

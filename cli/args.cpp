@@ -3,40 +3,15 @@
 #include <string_view>
 
 #include "cli/clierror.h"
+#include "cli/commands.h"
 #include "platform/exceptions.h"
 #include "platform/widthfold.h"
 
 namespace velstora::cli {
 namespace {
 
-std::optional<CommandKind> CommandNamed(std::string_view word) {
-  if (word == "show") return CommandKind::Show;
-  if (word == "set") return CommandKind::Set;
-  if (word == "diff") return CommandKind::Diff;
-  if (word == "restore") return CommandKind::Restore;
-  if (word == "history") return CommandKind::History;
-  return std::nullopt;
-}
-
 bool IsHelp(std::string_view word) {
   return word == "--help" || word == "-h";
-}
-
-// An option some command takes.
-bool IsOption(std::string_view option) {
-  return option == "--slot" || option == "--character" || option == "--json" ||
-         option == "--no-backup" || option == "--from";
-}
-
-// Which options each command takes.
-bool Takes(CommandKind kind, std::string_view option) {
-  const bool record = kind == CommandKind::Show || kind == CommandKind::Set;
-  if (option == "--slot" || option == "--character") return record;
-  if (option == "--json")
-    return kind == CommandKind::Show || kind == CommandKind::Diff || kind == CommandKind::History;
-  if (option == "--no-backup") return kind == CommandKind::Set;
-  if (option == "--from") return kind == CommandKind::Restore;
-  return false;
 }
 
 void SetOnce(std::optional<std::string>& target, const std::string& option, std::string value) {
@@ -45,22 +20,21 @@ void SetOnce(std::optional<std::string>& target, const std::string& option, std:
 }
 
 void TakePositionals(CommandLine& line, std::vector<std::string> words) {
-  std::size_t files = 1;
-  if (line.Kind == CommandKind::Diff) files = 2;
-  if (line.Kind == CommandKind::Set) {
+  const Command& command = *line.Named;
+  if (command.Assignments) {
     if (words.empty()) throw UsageError(WrongFileCountText);
-    for (std::size_t i = 1; i < words.size(); ++i) {
+    for (std::size_t i = command.Files; i < words.size(); ++i) {
       // As the boxes take what an input method types: "統制率＝９０" is 統制率=90.
       const std::string word = FoldFullWidth(words[i]);
       const auto eq = word.find('=');
       if (eq == std::string::npos) throw UsageError(SubstituteArg(NoEqualsText, words[i]));
       line.Assignments.push_back({word.substr(0, eq), word.substr(eq + 1)});
     }
-    words.resize(1);
+    words.resize(command.Files);
     if (!line.Slot || !line.Character) throw UsageError(SetNeedsRecordText);
     if (line.Assignments.empty()) throw UsageError(SetNeedsAssignmentText);
   }
-  if (words.size() != files) throw UsageError(WrongFileCountText);
+  if (words.size() != command.Files) throw UsageError(WrongFileCountText);
   line.Files = std::move(words);
 }
 
@@ -70,20 +44,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.empty()) throw UsageError(NoCommandText);
   if (IsHelp(args[0]) || args[0] == "--version") {
-    line.Kind = IsHelp(args[0]) ? CommandKind::Help : CommandKind::Version;
+    line.Asked = IsHelp(args[0]) ? Request::Help : Request::Version;
     if (args.size() > 1) throw UsageError(SubstituteArg(UnexpectedWordText, args[1]));
     return line;
   }
-  const auto kind = CommandNamed(args[0]);
-  if (!kind) {
+  line.Named = CommandNamed(args[0]);
+  if (!line.Named) {
     if (args[0].starts_with("-")) {
       const std::string option = args[0].substr(0, args[0].find('='));
-      if (IsOption(option)) throw UsageError(SubstituteArg(OptionBeforeCommandText, option));
+      if (OptionNamed(option)) throw UsageError(SubstituteArg(OptionBeforeCommandText, option));
       throw UsageError(SubstituteArg(UnknownOptionText, args[0]));
     }
     throw UsageError(SubstituteArg(UnknownCommandText, args[0]));
   }
-  line.Kind = *kind;
+  line.Asked = Request::Command;
 
   std::vector<std::string> words;
   bool options = true;
@@ -97,19 +71,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options = false;
       continue;
     }
-    if (IsHelp(word)) {
-      line = CommandLine{};
-      return line;
-    }
+    if (IsHelp(word)) return CommandLine{};
     // "--slot 3" and "--slot=3" alike.
     const auto eq = word.find('=');
-    const std::string option = word.substr(0, eq);
-    if (!IsOption(option)) throw UsageError(SubstituteArg(UnknownOptionText, option));
-    if (!Takes(line.Kind, option)) throw UsageError(SubstituteArg(OptionNotForCommandText, option));
-    if (option == "--json" || option == "--no-backup") {
-      bool& flag = option == "--json" ? line.Json : line.NoBackUp;
+    const std::string name = word.substr(0, eq);
+    const Option* option = OptionNamed(name);
+    if (!option) throw UsageError(SubstituteArg(UnknownOptionText, name));
+    if (!(line.Named->Options & option->Bit))
+      throw UsageError(SubstituteArg(OptionNotForCommandText, name));
+    if (option->Flag) {
+      bool& flag = line.*option->Flag;
       if (eq != std::string::npos) throw UsageError(SubstituteArg(UnknownOptionText, word));
-      if (flag) throw UsageError(SubstituteArg(OptionTwiceText, option));
+      if (flag) throw UsageError(SubstituteArg(OptionTwiceText, name));
       flag = true;
       continue;
     }
@@ -119,12 +92,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      throw UsageError(SubstituteArg(OptionNeedsValueText, option));
+      throw UsageError(SubstituteArg(OptionNeedsValueText, name));
     }
-    SetOnce(option == "--slot"        ? line.Slot
-            : option == "--character" ? line.Character
-                                      : line.From,
-            option, std::move(value));
+    SetOnce(line.*option->Value, name, std::move(value));
   }
   TakePositionals(line, std::move(words));
   return line;

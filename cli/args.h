@@ -7,7 +7,10 @@
 
 namespace velstora::cli {
 
-enum class CommandKind { Help, Version, Show, Set, Diff, Restore, History };
+struct Command;
+
+// What the command line asks for: the help, the version, or a command of the table (commands.h).
+enum class Request { Help, Version, Command };
 
 // One FIELD=VALUE of set: the field's word and the value's text, with full-width forms read as
 // their ASCII ones (FoldFullWidth), as the window's boxes take them.
@@ -19,7 +22,8 @@ struct Assignment {
 // The command line taken apart; slot and character are still the user's words, checked by the
 // command (lookup.h), so that every refusal names what was typed.
 struct CommandLine {
-  CommandKind Kind = CommandKind::Help;
+  Request Asked = Request::Help;
+  const Command* Named = nullptr;  // the command, when Asked is Request::Command
   std::vector<std::string> Files;
   std::optional<std::string> Slot;
   std::optional<std::string> Character;

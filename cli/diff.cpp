@@ -5,6 +5,7 @@
 #include "cli/compare.h"
 #include "cli/generation.h"
 #include "cli/json.h"
+#include "cli/messages.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
 #include "platform/sysutils.h"
@@ -62,7 +63,9 @@ void PrintSummary(const Comparison& comparison, std::size_t oldSize, std::size_t
 
 }  // namespace
 
-int DiffCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int DiffCommand(const CommandLine& line, const CommandIo& io) {
+  std::ostream& out = io.Out;
+  std::ostream& err = io.Err;
   const SaveBytes before = ReadSaveOrGeneration(line.Files[0]);
   const SaveBytes after = ReadSaveOrGeneration(line.Files[1]);
   const Comparison comparison = Compare(before.Bytes, after.Bytes);

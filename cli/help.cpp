@@ -1,47 +1,28 @@
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
-
-#ifndef VELSTORA_VERSION
-#error "VELSTORA_VERSION is set by the build"
-#endif
+#include "platform/version.h"
 
 namespace velstora::cli {
 
 void PrintHelp(std::ostream& out) {
   out << "velstora-cli: セーブデータ KOUKAI2.DAT を表示し、書き換えます。\n"
          "\n"
-         "使い方:\n"
-         "  velstora-cli show FILE [--slot N] [--character C] [--json]\n"
-         "      キャラクターの属性を表で表示します (--json で JSON)。\n"
-         "  velstora-cli set FILE --slot N --character C [--no-backup] FIELD=VALUE ...\n"
-         "      属性を書き換えます。先に今の FILE を履歴 (history) とバックアップ (拡張子\n"
-         "      .BAK) に写します。どちらにも写せないときは書き込みません (--no-backup を\n"
-         "      付けると、バックアップを作らずに書き込みます。履歴には写せれば写します)。\n"
-         "      VALUE は 10 進数か、$ などで始まる 16 進数で、-128 から 255 まで。\n"
-         "      全角の数字、符号、＄、英字も半角と同じに読みます。\n"
-         "  velstora-cli diff OLD NEW [--json]\n"
-         "      二つのセーブデータの異なる属性を一覧にします。\n"
-         "      属性以外で異なるバイトの数 (大きさの差を含む) も示します (--json では\n"
-         "      other_bytes、old_size、new_size)。\n"
-         "      OLD と NEW には履歴の世代も指定できます: FILE@N (N は history の番号)、\n"
-         "      FILE@original (最初の世代)。その名前のﾌｧｲﾙがあれば、そのﾌｧｲﾙです。\n"
-         "  velstora-cli restore FILE [--from 番号|original]\n"
-         "      FILE とそのバックアップを入れ替えます。もう一度実行すると元に戻ります。\n"
-         "      --from: FILE を履歴のその番号 (history の番号) の内容に戻します\n"
-         "      (original: 最初の世代)。FILE がなくなっていても戻せます。\n"
-         "      戻す前の FILE も履歴に残るので、戻したことも元に戻せます。\n"
-         "  velstora-cli history FILE [--json]\n"
-         "      FILE の履歴 (書き換える前の内容) を新しい順に一覧にします: 番号、\n"
-         "      その内容になった日時、大きさ、今の FILE と異なる属性の数。\n"
-         "      履歴は ${XDG_DATA_HOME:-~/.local/share}/velstora/ にあり、書き込みや\n"
-         "      restore のたびに、その前の FILE を残します。original は velstora が初めて\n"
-         "      書き換える前の内容で、消えることはありません。ほかは FILE が最後にその内容\n"
-         "      だった時の新しい 20 個を残します\n"
-         "      (設定 HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\HISTORY の Generations)。\n"
-         "  velstora-cli --help | --version\n"
+         "使い方:\n";
+  for (const Command& command : Commands()) {
+    out << "  velstora-cli " << command.Name << ' ' << command.Synopsis << '\n';
+    for (std::string_view rest = command.Help; !rest.empty();) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+      out << "      " << rest.substr(0, end);
+      rest.remove_prefix(end);
+    }
+  }
+  out << "  velstora-cli --help | --version\n"
          "\n"
          "N: セーブ番号 1 から 10\n"
          "C: キャラクター 1 から 6 またはタブの名前:";
@@ -69,7 +50,7 @@ void PrintHelp(std::ostream& out) {
 }
 
 void PrintVersion(std::ostream& out) {
-  out << "velstora-cli " << VELSTORA_VERSION << '\n';
+  out << "velstora-cli " << VersionText << '\n';
 }
 
 }  // namespace velstora::cli

@@ -7,6 +7,7 @@
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/compare.h"
+#include "cli/messages.h"
 #include "cli/savefile.h"
 #include "cli/table.h"
 #include "core/history.h"
@@ -66,7 +67,9 @@ void PrintJson(const std::vector<Row>& rows, std::ostream& out) {
 
 }  // namespace
 
-int HistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int HistoryCommand(const CommandLine& line, const CommandIo& io) {
+  std::ostream& out = io.Out;
+  std::ostream& err = io.Err;
   const std::string& name = line.Files[0];
   const SaveHistory history(name);
   // The file now, to count what differs; a save that is gone or broken still has its history.

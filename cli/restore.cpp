@@ -1,11 +1,13 @@
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/generation.h"
+#include "cli/messages.h"
 #include "cli/savefile.h"
 
 namespace velstora::cli {
 
-int RestoreCommand(const CommandLine& line, std::ostream& out, const CliHooks& hooks) {
+int RestoreCommand(const CommandLine& line, const CommandIo& io) {
+  const CliHooks& hooks = io.Hooks;
   std::optional<GenerationPick> generation;
   if (line.From) {
     generation = ParseGenerationWord(*line.From);
@@ -21,7 +23,7 @@ int RestoreCommand(const CommandLine& line, std::ostream& out, const CliHooks& h
   if (restored.Why == Cause::NoBackUp) throw CliError(ExitWrite, restored.Text);
   ThrowUnlessOk(restored);
   // Its success is the command's result, as a table is show's.
-  out << restored.Text << '\n';
+  io.Out << restored.Text << '\n';
   return ExitOk;
 }
 

@@ -2,28 +2,21 @@
 
 #include "cli/args.h"
 #include "cli/clierror.h"
+#include "cli/commands.h"
 
 namespace velstora::cli {
 namespace {
 
-int Run(const CommandLine& line, std::ostream& out, std::ostream& err, const CliHooks& hooks) {
-  switch (line.Kind) {
-    case CommandKind::Help:
-      PrintHelp(out);
+int Run(const CommandLine& line, const CommandIo& io) {
+  switch (line.Asked) {
+    case Request::Help:
+      PrintHelp(io.Out);
       return ExitOk;
-    case CommandKind::Version:
-      PrintVersion(out);
+    case Request::Version:
+      PrintVersion(io.Out);
       return ExitOk;
-    case CommandKind::Show:
-      return ShowCommand(line, out);
-    case CommandKind::Set:
-      return SetCommand(line, err, hooks);
-    case CommandKind::Diff:
-      return DiffCommand(line, out, err);
-    case CommandKind::Restore:
-      return RestoreCommand(line, out, hooks);
-    case CommandKind::History:
-      return HistoryCommand(line, out, err);
+    case Request::Command:
+      return line.Named->Run(line, io);
   }
   return ExitUsage;
 }
@@ -34,7 +27,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
            const CliHooks& hooks) {
   int code = ExitOk;
   try {
-    code = Run(ParseCommandLine(args), out, err, hooks);
+    code = Run(ParseCommandLine(args), CommandIo{out, err, hooks});
   } catch (const UsageError& e) {
     err << e.what() << '\n' << SeeHelpText << '\n';
     return e.Code();

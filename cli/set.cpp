@@ -3,13 +3,16 @@
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/lookup.h"
+#include "cli/messages.h"
 #include "cli/savefile.h"
 #include "core/charsheet.h"
 #include "platform/sysutils.h"
 
 namespace velstora::cli {
 
-int SetCommand(const CommandLine& line, std::ostream& err, const CliHooks& hooks) {
+int SetCommand(const CommandLine& line, const CommandIo& io) {
+  std::ostream& err = io.Err;
+  const CliHooks& hooks = io.Hooks;
   // Every word is checked before the file is even read, so a refusal never leaves a trace.
   const int32_t slot = ParseSlot(*line.Slot);
   const int32_t character = ParseCharacter(*line.Character);

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/lookup.h"
+#include "cli/messages.h"
 #include "cli/savefile.h"
 #include "cli/table.h"
 #include "core/charsheet.h"
@@ -83,7 +84,8 @@ void PrintJson(const LoadedFile& file, const std::vector<RecordRef>& records, st
 
 }  // namespace
 
-int ShowCommand(const CommandLine& line, std::ostream& out) {
+int ShowCommand(const CommandLine& line, const CommandIo& io) {
+  std::ostream& out = io.Out;
   const auto records = ChosenRecords(line);
   LoadedFile file = ReadFile(line.Files[0]);
   if (line.Json)

@@ -9,8 +9,12 @@ add_library(velstora_options INTERFACE)
 target_compile_features(velstora_options INTERFACE cxx_std_20)
 target_compile_options(velstora_options INTERFACE -Wall -Wextra -Wpedantic
                        $<$<BOOL:${VELSTORA_WERROR}>:-Werror>)
-# Headers are included by their path from the repository root.
-target_include_directories(velstora_options INTERFACE ${PROJECT_SOURCE_DIR})
+# Headers are included by their path from the repository root; the headers the build makes
+# (the version) by theirs from generated/ in the build tree.
+configure_file(${PROJECT_SOURCE_DIR}/platform/version.h.in
+               ${PROJECT_BINARY_DIR}/generated/platform/version.h @ONLY)
+target_include_directories(velstora_options INTERFACE ${PROJECT_SOURCE_DIR}
+                           ${PROJECT_BINARY_DIR}/generated)
 
 # The Windows programs carry their C++ runtime (libstdc++, libgcc, winpthread) in themselves, so
 # that they run from any folder without DLLs beside them. The host's rcc compresses with zstd,

@@ -24,7 +24,7 @@ struct SplitName {
 
 // Drive, directory, file name and extension, walking characters of the system code page, so that
 // the trail byte of a double-byte character is never taken for "\", ".", ":" or a wildcard. The
-// whole name takes part, uncut: a name cut to the original platform's 260 bytes would give two
+// whole name takes part, uncut: a name cut at a fixed length (260 bytes, say) would give two
 // deep saves one backup. A backup name longer than the system takes makes the copy fail.
 SplitName Split(std::string_view text) {
   std::vector<std::size_t> starts;  // where each character begins

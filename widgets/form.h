@@ -11,7 +11,7 @@ enum TPosition { poDesigned, poScreenCenter };
 // close box only, and a size that only the program changes.
 enum TFormBorderStyle { bsSizeable, bsDialog };
 
-// A top-level window with the class library's notion of bounds: Left, Top, Width and Height are
+// A top-level window whose bounds are its outer bounds: Left, Top, Width and Height are
 // the outer bounds, frame included once the window manager has framed the window (with no window
 // manager, or offscreen, there is no frame and outer bounds are the client area's). An outer size
 // set before the frame is known is kept as the outer size when the frame arrives, so storing and

@@ -2,7 +2,7 @@
 
 #include <QGroupBox>
 
-// A group box drawn as the class library draws one: an etched frame whose top line runs through
+// A group box drawn as the windows' design has it: an etched frame whose top line runs through
 // the middle of the caption, and nothing filled inside it.
 class TGroupBox : public QGroupBox {
   Q_OBJECT

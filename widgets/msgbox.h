@@ -15,7 +15,8 @@ void ShowMessage(const std::string& text);
 
 }  // namespace velstora
 
-// The application object's message box, with the flags and results of the class library.
+// The application object's message box, with Windows' own flags and results (MB_YESNO, IDYES
+// ...), so that a question reads the same on both systems.
 inline constexpr int MB_OK = 0x0;
 // The buttons are one value in bits 0 to 3 of the flags, the icon one value in bits 4 to 7.
 inline constexpr int MB_TYPEMASK = 0xF;

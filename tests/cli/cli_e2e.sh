@@ -4,6 +4,9 @@
 set -euo pipefail
 cli=$1
 command -v python3 >/dev/null || { echo "python3 is missing"; exit 77; }
+# The save's layout and the synthetic save (e2e_record, e2e_make_save), without a screen.
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Data and settings folders of the test's own: the history of its saves goes there.
@@ -26,20 +29,23 @@ expect_rc() {
   [ "$rc" = "$1" ] || fail "exit $rc, not $1, for ${*:2}: $(cat "$work/err")"
 }
 
-# The record layout written out once more here, independently of the program.
-python3 - "$save" <<'PY'
-import sys
-size = 3426 + 50 * 5 + 33659 * 9 + 10 + 17
-open(sys.argv[1], "wb").write(bytes(((i * 131 + 5) >> 3) & 0xFF for i in range(size)))
-PY
+e2e_make_save "$save"
 cp "$save" "$work/original"
 
-# Checks a show --json document against the file's bytes.
-check_show_json() {
-  python3 - "$save" "$work/out" "$@" <<'PY'
+# Checks a show --json document of the slot given (of every slot without one) against the file's
+# bytes.
+check_show_json() { # [slot]
+  local slots=("$@") slot character records=()
+  [ $# -gt 0 ] || slots=(1 2 3 4 5 6 7 8 9 10)
+  for slot in "${slots[@]}"; do
+    for character in 1 2 3 4 5 6; do
+      e2e_record "$slot" "$character"
+      records+=("$slot:$character:$E2E_RECORD")
+    done
+  done
+  python3 - "$save" "$work/out" "${records[@]}" <<'PY'
 import json, sys
 path, out = sys.argv[1], sys.argv[2]
-slots = [int(s) for s in sys.argv[3:]] or list(range(1, 11))
 doc = json.load(open(out, encoding="utf-8"))
 data = open(path, "rb").read()
 assert doc["file"] == path, doc["file"]
@@ -52,12 +58,11 @@ assert doc["fields"] == [{"key": k, "caption": c, "index": i}
                          for k, c, i in zip(keys, captions, indices)], doc["fields"]
 names = ["ジョアン", "カタリーナ", "オットー", "エルネスト", "ピエトロ", "アル"]
 expected = []
-for s in slots:
-    for c in range(6):
-        base = 3426 + 50 * c + 33659 * (s - 1)
-        raw = [data[base + i] for i in indices]
-        expected.append({"slot": s, "character": c + 1, "name": names[c], "offset": base,
-                         "values": [b - 256 if b > 127 else b for b in raw], "bytes": raw})
+for record in sys.argv[3:]:
+    s, c, base = (int(word) for word in record.split(":"))
+    raw = [data[base + i] for i in indices]
+    expected.append({"slot": s, "character": c, "name": names[c - 1], "offset": base,
+                     "values": [b - 256 if b > 127 else b for b in raw], "bytes": raw})
 assert doc["records"] == expected
 PY
 }
@@ -75,14 +80,17 @@ expect_rc 0 show
 head -1 "$work/out" | grep -q '^セーブ番号  キャラクター  統制率' || fail "show: heading"
 
 # One call, two fields, one write, after a backup of the file as it was.
+# shellcheck disable=SC2016  # a hexadecimal number, for the program
 run set "$save" --slot 3 --character オットー knowledge=-5 '魅力=$20'
 expect_rc 0 set
 grep -qx 'データを書き換えました。' "$work/err" || fail "set: message"
 cmp -s "$backup" "$work/original" || fail "set: backup is not the file as it was"
-python3 - "$work/original" "$save" <<'PY' || fail "set: bytes on disk"
+e2e_record 3 3
+otto=$E2E_RECORD
+python3 - "$work/original" "$save" "$otto" <<'PY' || fail "set: bytes on disk"
 import sys
 old, new = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
-base = 3426 + 50 * 2 + 33659 * 2
+base = int(sys.argv[3])
 changed = {i: (old[i], new[i]) for i in range(len(old)) if old[i] != new[i]}
 assert len(old) == len(new)
 assert set(changed) <= {base + 2, base + 6}, changed
@@ -92,11 +100,11 @@ cp "$save" "$work/edited"
 
 run diff "$backup" "$save" --json
 expect_rc 1 diff --json
-python3 - "$work/out" "$work/original" <<'PY' || fail "diff --json"
+python3 - "$work/out" "$work/original" "$otto" <<'PY' || fail "diff --json"
 import json, sys
 doc = json.load(open(sys.argv[1], encoding="utf-8"))
 old = open(sys.argv[2], "rb").read()
-base = 3426 + 50 * 2 + 33659 * 2
+base = int(sys.argv[3])
 signed = lambda b: b - 256 if b > 127 else b
 expected = [{"slot": 3, "character": 3, "field": "knowledge", "old": signed(old[base + 2]), "new": -5},
             {"slot": 3, "character": 3, "field": "charm", "old": signed(old[base + 6]), "new": 32}]
@@ -120,16 +128,16 @@ for args in "set|$save|--slot|3|--character|3|knowledge=300" \
   expect_rc 2 "${words[@]}"
   [ -s "$work/err" ] || fail "no message for ${words[*]}"
   [ ! -s "$work/out" ] || fail "output for ${words[*]}"
-  cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original" || fail "${words[*]} wrote"
+  { cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original"; } || fail "${words[*]} wrote"
 done
 
 # restore swaps the two files; a second one swaps them back.
 run restore "$save"
 expect_rc 0 restore
-cmp -s "$save" "$work/original" && cmp -s "$backup" "$work/edited" || fail "restore: not swapped"
+{ cmp -s "$save" "$work/original" && cmp -s "$backup" "$work/edited"; } || fail "restore: not swapped"
 run restore "$save"
 expect_rc 0 restore again
-cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original" || fail "restore twice"
+{ cmp -s "$save" "$work/edited" && cmp -s "$backup" "$work/original"; } || fail "restore twice"
 [ ! -e "$save.swap" ] || fail "restore left its third copy"
 
 # No backup can be made (a folder in its place) and no history either (a file where its folder

@@ -5,6 +5,9 @@
 set -euo pipefail
 wine=$1 cli=$2
 command -v python3 >/dev/null || { echo "python3 is missing"; exit 77; }
+# The save's layout and the synthetic save (e2e_record, e2e_make_save).
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,11 +26,7 @@ expect_rc() {
   [ "$rc" = "$1" ] || fail "exit $rc, not $1, for ${*:2}: $(cat "$work/err")"
 }
 
-python3 - "$save" <<'PY'
-import sys
-size = 3426 + 50 * 5 + 33659 * 9 + 10 + 17
-open(sys.argv[1], "wb").write(bytes(((i * 131 + 5) >> 3) & 0xFF for i in range(size)))
-PY
+e2e_make_save "$save"
 cp "$save" "$work/original"
 
 run show "$(windows "$save")" --slot 3
@@ -36,10 +35,11 @@ grep -q "オットー" "$work/out" || fail "show: no UTF-8 name in $(cat "$work/
 
 run set "$(windows "$save")" --slot 3 --character オットー knowledge=-5
 expect_rc 0 set
-python3 - "$save" "$work/original" "$dir/KOUKAI2.BAK" <<'PY'
+e2e_record 3 3
+python3 - "$save" "$work/original" "$dir/KOUKAI2.BAK" "$((E2E_RECORD + 2))" <<'PY'
 import sys
-save, original, backup = (open(p, "rb").read() for p in sys.argv[1:])
-at = 3426 + 50 * 2 + 33659 * 2 + 2
+save, original, backup = (open(p, "rb").read() for p in sys.argv[1:4])
+at = int(sys.argv[4])
 assert save[at] == 0xFB, save[at]
 assert save[:at] + save[at + 1:] == original[:at] + original[at + 1:]
 assert backup == original

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cli/messages.h"
 #include "cli/runcli.h"
 #include "core/history.h"
 #include "core/messages.h"

@@ -1,4 +1,5 @@
 #include "cli/runcli.h"
+#include "cli/commands.h"
 
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
+#include "platform/version.h"
 #include "tests/support/datahome.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
@@ -683,7 +685,22 @@ TEST_F(CliTest, HelpListsCommandsFieldsAndExitCodesAndVersionIsTheProjects) {
   }
   const Result r = RunCliWith({"--version"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, std::string("velstora-cli ") + VELSTORA_VERSION + "\n");
+  EXPECT_EQ(r.out, std::string("velstora-cli ") + VersionText + "\n");
+}
+
+// Each command's line in --help is written by hand beside the options the table gives it: they
+// must name the same options, or the help promises what parsing refuses.
+TEST(CliHelp, EachCommandsLineNamesExactlyTheOptionsItTakes) {
+  const std::string help = RunCliWith({"--help"}).out;
+  for (const cli::Command& command : cli::Commands()) {
+    SCOPED_TRACE(command.Name);
+    const auto at = help.find("  velstora-cli " + std::string(command.Name) + ' ');
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = help.substr(at, help.find('\n', at) - at);
+    for (const cli::Option& option : cli::Options())
+      EXPECT_EQ(line.find(option.Name) != std::string::npos, (command.Options & option.Bit) != 0)
+          << option.Name;
+  }
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(FileDumpTest, LoadThatCannotOpenKeepsTheImageAndNamesTheFile) {
     std::string name, reason;
   } cases[] = {
       {dir / "missing.dat", NoSuchFile},
-      {"", NoSuchFile},                      // the two blanks of the text stand side by side
+      {"", NoSuchFile},
       {dir / "folder", "フォルダーです"},    // a folder is no file to open
       {dir / "100%s %d%%.dat", NoSuchFile},  // taken literally, never as a format
   };
@@ -163,11 +163,15 @@ TEST_F(FileDumpTest, LoadThatCannotOpenKeepsTheImageAndNamesTheFile) {
     EXPECT_EQ(dump.GetSize(), 4);
     EXPECT_EQ(dump.ReadLong(0), 0x04030201);
   }
-  EXPECT_EQ(With(OpenError, ""), "ﾌｧｲﾙ  は開けません");
+  // The empty name spelled out, not through With(): the text's two blanks stand side by side.
+  dump.FileName = "";
+  EXPECT_FALSE(dump.Load());
+  EXPECT_TRUE(dump.ErrMsg.starts_with("ﾌｧｲﾙ  は開けません")) << dump.ErrMsg;
   // A success afterwards leaves the failure's text in place.
+  const std::string failure = dump.ErrMsg;
   dump.FileName = dir / "KOUKAI2.DAT";
   EXPECT_TRUE(dump.Load());
-  EXPECT_EQ(dump.ErrMsg, With(OpenError, cases[3].name) + ": " + NoSuchFile);
+  EXPECT_EQ(dump.ErrMsg, failure);
 }
 
 TEST_F(FileDumpTest, LoadOfAnUnreadableFileFailsToOpen) {

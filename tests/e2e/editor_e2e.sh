@@ -9,18 +9,10 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_xvfb
 
-# The synthetic save: the byte at position p is p mod 256, longer than the last record needs.
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
-for i in $(seq 0 255); do printf '%b' "\\$(printf '%03o' "$i")"; done >"$E2E_TMP/block"
-cp "$E2E_TMP/block" "$E2E_TMP/grow"
-for _ in $(seq 1 11); do cat "$E2E_TMP/grow" "$E2E_TMP/grow" >"$E2E_TMP/grow2"; mv "$E2E_TMP/grow2" "$E2E_TMP/grow"; done
-head -c 320000 "$E2E_TMP/grow" >"$save_dir/KOUKAI2.DAT"
+e2e_make_save "$save_dir/KOUKAI2.DAT"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
-[ "$(stat -c %s "$save_dir/KOUKAI2.DAT")" -eq 320000 ] || e2e_fail "save fixture has the wrong size"
-
-# Where a record starts: 3426 + 50 per character + 33659 per slot.
-base() { echo $((3426 + 50 * $1 + 33659 * $2)); }
 
 # The box last typed into: its text cursor blinks, so record changes are judged without it.
 focused_box=
@@ -75,9 +67,15 @@ e2e_answer "$E2E_WID"
 
 # What is on disk: exactly the edited bytes changed, and the backup is the original.
 cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK differs from the original"
+e2e_record 3 1
+first=$E2E_RECORD
+e2e_record 3 3
+third=$E2E_RECORD
+e2e_record 7 3
+seventh=$E2E_RECORD
 expected=$(
-  printf '%d %d\n' "$(base 0 2)" 99 "$(($(base 0 2) + 9))" 44 \
-    "$(($(base 2 2) + 1))" 31 "$(($(base 2 2) + 4))" 255 "$(($(base 2 6) + 2))" 16 | sort -n
+  printf '%d %d\n' "$first" 99 $((first + 9)) 44 $((third + 1)) 31 $((third + 4)) 255 \
+    $((seventh + 2)) 16 | sort -n
 )
 actual=$(cmp -l "$E2E_TMP/original" "$save_dir/KOUKAI2.DAT" | while read -r pos old new; do
   [ "$old" -eq "$old" ] 2>/dev/null || continue

@@ -16,10 +16,11 @@ e2e_start_xvfb
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
 save="$save_dir/KOUKAI2.DAT"
-head -c 320000 /dev/urandom >"$save"
+e2e_make_save "$save"
 cp "$save" "$E2E_TMP/original"
 # 統制率 of the first character of slot 1 (Edit1): the byte the writes change.
-at=3426
+e2e_record 1 1
+at=$E2E_RECORD
 byte_at() { od -An -tu1 -j "$at" -N1 "$save" | tr -d ' '; }
 
 e2e_start "$binary"

@@ -488,3 +488,24 @@ e2e_bind_characters() {
     "$map" >"$map.new" || e2e_fail "cannot extend the keymap"
   xkbcomp "$map.new" "$DISPLAY" 2>>"$E2E_TMP/xkb.log" || e2e_fail "xkbcomp cannot load the keymap"
 }
+
+# The save's layout, written out here apart from the program's own table, so that a script checks
+# the program against it: the first record (slot 1, character 1) starts at byte 3426, each
+# character's 50 bytes after the one before, each slot's 33659. Sets E2E_RECORD to where the
+# record of SLOT and CHARACTER starts, both counted from 1 as the window and velstora-cli count
+# them; attribute i of the record is the byte at E2E_RECORD + i.
+e2e_record() { # slot character
+  [[ ${1:-} =~ ^([1-9]|10)$ && ${2:-} =~ ^[1-6]$ ]] ||
+    e2e_fail "no record of slot '${1:-}', character '${2:-}'"
+  E2E_RECORD=$((3426 + 50 * ($2 - 1) + 33659 * ($1 - 1)))
+}
+
+# Writes a synthetic save of SIZE bytes (320000 unless given, more than the last record needs) to
+# FILE: byte p holds ((131 p + 5) >> 3) mod 256, so neighbouring attributes, records and slots
+# differ, and every run gets the same file.
+e2e_make_save() { # file [size]
+  local size=${2:-320000}
+  [[ $size =~ ^[0-9]+$ ]] || e2e_fail "a save of '$size' bytes"
+  perl -e 'binmode STDOUT; print pack("C*", map { (($_ * 131 + 5) >> 3) & 255 } 0 .. $ARGV[0] - 1)' \
+    "$size" >"$1" || e2e_fail "cannot write the save $1"
+}

@@ -18,13 +18,13 @@ put_byte() { # file position value
   printf '%b' "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
-# The save: zeros, and in slot 1 the first character's nine attributes (the record starts at
-# 3426; attribute 7 has no box).
+# The save, with the nine attributes of slot 1's first character set (attribute 7 has no box).
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
 save="$save_dir/KOUKAI2.DAT"
-head -c 320000 /dev/zero >"$save"
-record=3426
+e2e_make_save "$save"
+e2e_record 1 1
+record=$E2E_RECORD
 for pair in 0:174 1:120 2:50 3:10 4:11 5:12 6:13 8:14 9:15; do # 174 shows as -82
   put_byte "$save" $((record + ${pair%%:*})) "${pair##*:}"
 done
@@ -105,7 +105,7 @@ actual=$(cmp -l "$E2E_TMP/original" "$save" | while read -r pos old new; do
 done || true)
 e2e_assert_eq "$actual" "$expected" "changed bytes (position value)"
 
-# Nothing left unwritten: Return on the plain quit question is はい, as specified.
+# Nothing left unwritten: Return on the plain quit question is はい, as nothing can be lost.
 e2e_click "$main" quit
 e2e_wait_window '^終了$'
 e2e_answer "$E2E_WID"

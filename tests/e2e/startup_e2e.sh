@@ -86,7 +86,7 @@ quit_editor "$fourth" "$E2E_WID"
 # read at start, so a slot shows its record at once and a write goes to that file.
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
-head -c 320000 /dev/urandom >"$save_dir/KOUKAI2.DAT"
+e2e_make_save "$save_dir/KOUKAI2.DAT"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 status_region="401x14+0+297"
 sheet_region="192x125+44+140"
@@ -105,7 +105,8 @@ e2e_click "$editor" 335 137 # Button3 "ファイル書き込み"
 wait_window_of "$fifth" '^velstora$'
 e2e_answer "$E2E_WID"
 cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK is not the file as read"
-at=$((3426 + 33659 * 2))
+e2e_record 3 1
+at=$E2E_RECORD
 e2e_assert_eq "$(od -An -tu1 -j "$at" -N1 "$save_dir/KOUKAI2.DAT" | tr -d ' ')" 99 \
   "the byte written into the file named at start"
 

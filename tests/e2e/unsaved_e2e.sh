@@ -12,7 +12,7 @@ e2e_start_xvfb
 
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
-head -c 320000 /dev/urandom >"$save_dir/KOUKAI2.DAT"
+e2e_make_save "$save_dir/KOUKAI2.DAT"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 printf 'the previous backup' >"$save_dir/KOUKAI2.BAK"
 cp "$save_dir/KOUKAI2.BAK" "$E2E_TMP/old-backup"

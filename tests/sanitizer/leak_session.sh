@@ -18,7 +18,7 @@ e2e_start_xvfb
 
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
-head -c 340000 /dev/zero | tr '\0' '\041' >"$save_dir/KOUKAI2.DAT"
+e2e_make_save "$save_dir/KOUKAI2.DAT"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 
 # Under valgrind a closed dialog is gone from the screen long before its modal loop has ended,

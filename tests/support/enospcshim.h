@@ -6,7 +6,7 @@
 
 namespace velstora::testing {
 
-// The controls of the preloaded full-disk shim (tests/components/enospc_shim.cpp); null when it
+// The controls of the preloaded full-disk shim (tests/durability/enospc_shim.cpp); null when it
 // is not preloaded.
 using ArmFn = void (*)(int64_t, int64_t, bool);
 

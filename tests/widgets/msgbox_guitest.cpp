@@ -148,7 +148,7 @@ TEST(MessageBox, TheSecondDefaultButtonMakesReturnAnswerNo) {
                 byReturn ? c.onReturn : IDYES);
     }
   }
-  EXPECT_EQ(MB_DEFBUTTON2, 0x100);  // the value the class library gives it, as flags travel
+  EXPECT_EQ(MB_DEFBUTTON2, 0x100);  // Windows' own value: flags mean the same on both systems
 }
 
 // Our messages carry file names: a line too long for the box is broken between phrases, never

@@ -15,12 +15,10 @@ dir="$E2E_TMP/セーブデータ 航海"
 mkdir -p "$dir"
 save=$dir/KOUKAI2.DAT
 backup=$dir/KOUKAI2.BAK
-python3 - "$save" <<'PY'
-import sys
-size = 3426 + 50 * 5 + 33659 * 9 + 10 + 17
-open(sys.argv[1], "wb").write(bytes(((i * 131 + 5) >> 3) & 0xFF for i in range(size)))
-PY
+e2e_make_save "$save"
 cp "$save" "$E2E_TMP/original"
+e2e_record 3 3
+otto=$E2E_RECORD
 win_save=$(wine_path "$save")
 win_backup=$(wine_path "$backup")
 [ -n "$win_save" ] || e2e_fail "winepath gives no name for $save"
@@ -36,13 +34,13 @@ expect_rc() { [ "$rc" = "$1" ] || e2e_fail "exit $rc, not $1, for ${*:2}: $(cat 
 
 run show "$win_save" --slot 3 --character オットー --json
 expect_rc 0 show --json
-python3 - "$save" "$out" "$win_save" <<'PY' || e2e_fail "show --json does not match the bytes"
+python3 - "$save" "$out" "$win_save" "$otto" <<'PY' || e2e_fail "show --json does not match the bytes"
 import json, sys
 data = open(sys.argv[1], "rb").read()
 doc = json.load(open(sys.argv[2], encoding="utf-8"))
 assert doc["file"] == sys.argv[3], doc["file"]
 assert doc["size"] == len(data)
-base = 3426 + 50 * 2 + 33659 * 2
+base = int(sys.argv[4])
 raw = [data[base + i] for i in [0, 1, 2, 3, 4, 5, 6, 8, 9]]
 assert doc["records"] == [{"slot": 3, "character": 3, "name": "オットー", "offset": base,
                            "values": [b - 256 if b > 127 else b for b in raw], "bytes": raw}], doc
@@ -57,10 +55,10 @@ run set "$win_save" --slot 3 --character オットー knowledge=-5 '魅力=$20'
 expect_rc 0 set
 grep -qx 'データを書き換えました。' "$err" || e2e_fail "set: message $(cat "$err")"
 cmp -s "$backup" "$E2E_TMP/original" || e2e_fail "set: KOUKAI2.BAK is not the file as it was"
-python3 - "$E2E_TMP/original" "$save" <<'PY' || e2e_fail "set: the bytes on disk"
+python3 - "$E2E_TMP/original" "$save" "$otto" <<'PY' || e2e_fail "set: the bytes on disk"
 import sys
 old, new = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
-base = 3426 + 50 * 2 + 33659 * 2
+base = int(sys.argv[3])
 assert len(old) == len(new)
 changed = {i for i in range(len(old)) if old[i] != new[i]}
 assert changed <= {base + 2, base + 6}, changed

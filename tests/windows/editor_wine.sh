@@ -7,7 +7,6 @@ set -euo pipefail
 exe=${1:?usage: editor_wine.sh path/to/velstora.exe}
 # shellcheck source=tests/windows/lib.sh
 source "$(dirname "$0")/lib.sh"
-command -v python3 >/dev/null || e2e_skip "python3 is not installed"
 wine_init
 e2e_start_xvfb
 wine_prefix
@@ -17,15 +16,10 @@ E2E_SELECTION_COLOUR=${WINE_SELECTION_COLOUR:-#3096FA}
 placement_key='HKCU\Software\ZEB\VELSTORA\UNIT1'
 editor_title='^エディット画面$'
 
-# The synthetic save: the byte at position p is p mod 256, longer than the last record needs.
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
-python3 -c 'import sys; sys.stdout.buffer.write(bytes(i % 256 for i in range(320000)))' \
-  >"$save_dir/KOUKAI2.DAT"
+e2e_make_save "$save_dir/KOUKAI2.DAT"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
-
-# Where a record starts: 3426 + 50 per character + 33659 per slot.
-base() { echo $((3426 + 50 * $1 + 33659 * $2)); }
 
 # The controls at their designed places in the window's client area, as on Linux.
 sheet_x=18 sheet_y=70
@@ -95,7 +89,8 @@ wine_wait_window "$app" '^velstora$'
 e2e_answer "$E2E_WID"
 
 cmp -s "$save_dir/KOUKAI2.BAK" "$E2E_TMP/original" || e2e_fail "KOUKAI2.BAK differs from the original"
-expected=$(printf '%d %d\n' "$(base 0 2)" 99 "$(($(base 0 2) + 9))" 44)
+e2e_record 3 1
+expected=$(printf '%d %d\n' "$E2E_RECORD" 99 $((E2E_RECORD + 9)) 44)
 actual=$(cmp -l "$E2E_TMP/original" "$save_dir/KOUKAI2.DAT" | while read -r pos _ new; do
   printf '%d %d\n' "$((pos - 1))" "$((8#$new))"
 done || true)
