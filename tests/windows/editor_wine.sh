@@ -83,8 +83,11 @@ e2e_click_to_change "$main" "$x" "$y" "$sheet_region" "" "the sheet does not sho
 enter_value 26 70 99
 enter_value 186 173 300
 
-# Write, and answer the success message.
+# Write: the 300 still in its box is asked about first (its default いいえ would write nothing),
+# then the success message.
 e2e_click "$main" "$write_x" "$write_y"
+wine_wait_window "$app" '^ファイル書き込み$'
+e2e_answer "$E2E_WID" y # はい(Y)
 wine_wait_window "$app" '^velstora$'
 e2e_answer "$E2E_WID"
 
