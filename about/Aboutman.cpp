@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "about/texts.h"
 #include "placement/placement.h"
 #include "widgets/errorreport.h"
+#include "widgets/texts.h"
 
 TfrmAboutMan* frmAboutMan = nullptr;
 
@@ -24,20 +26,9 @@ namespace {
 
 const char* const PlacementKey = "SOFTWARE\\ZEB\\BRUMVEKA\\Aboutman";
 
-// The credits; the blank lines at the top let the text come in from below the area.
-const char* const Credits[] = {
-    "",  "",
-    "",  "",
-    "",  "",
-    "",  "",
-    "",  "",
-    "",  "            ヴェルストラ",
-    "",  "           記録編集ツール",
-    "",  "            Version 1.00",
-    "",  "  Copyright (C) 2026 ZEB",
-    ".", "         All rights reserved.",
-    "",  "",
-};
+namespace T = velstora::abouttexts;
+using velstora::texts::GothicFace;
+using velstora::texts::PGothicFace;
 
 // Font sizes travel between pixels and points at the designed 96 pixels per inch, each way
 // rounded to the nearest whole number.
@@ -70,8 +61,8 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   // drag. A restored outer size still applies; the form turns it into the client size once the
   // window manager has framed the box.
   SetBorderStyle(bsDialog);
-  setWindowTitle(QStringLiteral("About..."));
-  setFont(Face("ＭＳ Ｐゴシック", 12));
+  setWindowTitle(QString::fromUtf8(T::WindowCaption));
+  setFont(Face(PGothicFace, 12));
   Position = poScreenCenter;
   DesignBounds(461, 323, 344, 302);
 
@@ -82,7 +73,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   Panel1->setLineWidth(1);
   Panel1->setMidLineWidth(0);
 
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button1 = new QPushButton(QString::fromUtf8(T::OkCaption), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(120, 268, 101, 25);
   Button1->setAutoDefault(false);
@@ -96,8 +87,8 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   Image2->setGeometry(12, 12, 32, 32);
   Image2->Picture = Picture(":/about/pictures/emblem.bmp");
 
-  Label1 = new QLabel(QStringLiteral("Ａｂｏｕｔ 情報"), Panel1);
-  QFont title = Face("ＭＳ Ｐゴシック", 15);
+  Label1 = new QLabel(QString::fromUtf8(T::TitleCaption), Panel1);
+  QFont title = Face(PGothicFace, 15);
   title.setBold(true);
   title.setItalic(true);
   Label1->setFont(title);
@@ -116,11 +107,11 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
 
   Memo1 = new TMemo(this);
   Memo1->setGeometry(20, 232, 301, 29);
-  QFont memoFont = Face("ＭＳ ゴシック", 15);
+  QFont memoFont = Face(GothicFace, 15);
   memoFont.setItalic(true);
   Memo1->setFont(memoFont);
   QStringList credits;
-  for (const char* line : Credits) credits << QString::fromUtf8(line);
+  for (const char* line : T::Credits) credits << QString::fromUtf8(line);
   Memo1->SetLines(credits);
   Memo1->hide();
 

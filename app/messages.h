@@ -11,7 +11,7 @@ inline constexpr const char* DescriptionText =
 inline constexpr const char* HelpOptionText = "この使い方を表示します。";
 inline constexpr const char* VersionOptionText = "バージョンを表示します。";
 inline constexpr const char* FileArgumentText =
-    "起動してすぐに読み込むセーブデータ (「ファイル読み込み」で選んだのと同じに読み込みます)。";
+    "起動してすぐに読み込むセーブデータ（「ファイル読み込み」で選んだのと同じに読み込みます）。";
 inline constexpr const char* TooManyFilesText = "ファイルは一つだけ指定できます。";
 inline constexpr const char* SeeHelpText = "使い方は velstora --help で表示します。";
 

@@ -38,6 +38,7 @@
 #include "widgets/radiogroup.h"
 #include "widgets/statusbar.h"
 #include "widgets/tabcontrol.h"
+#include "widgets/texts.h"
 #include "widgets/updown.h"
 
 using velstora::CharacterCaptions;
@@ -70,7 +71,7 @@ std::string ParentFolder(const std::string& name) {
 }
 
 QFont GothicFont(int pixelHeight, bool bold = false) {
-  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+  QFont font(Q(velstora::texts::PGothicFace));
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
   return font;
@@ -111,13 +112,6 @@ constexpr std::array<SheetPlace, FieldCount> SheetPlaces{{
 constexpr int LabelHeight = 15;
 constexpr int EditHeight = 23;
 constexpr int UpDownWidth = 15;
-
-// The questions that guard a player's work before it could be lost.
-const char* const DropEditsOnQuit =
-    "書き込んでいない変更があります。\n終了すると、変更は失われます。終了しますか？";
-const char* const DropEditsOnRead =
-    "書き込んでいない変更があります。\n読み込むと、変更は失われます。読み込みますか？";
-const char* const OutOfRangeTip = "書き込まれる値は %s です（入力した数の下位 8 ビット）。";
 
 // Bytes a box's number stands for, as the write stores it; nullopt when it is no number.
 std::optional<int32_t> BoxNumber(const QString& text) {
@@ -172,7 +166,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(Q("エディット画面"));
+  setWindowTitle(Q(T::WindowCaption));
   QFont windowFont = GothicFont(12);
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
@@ -181,7 +175,7 @@ void TForm1::CreateControls() {
   // once, in the size it is drawn in.
   GroupBox1 = new TGroupBox(this);
   GroupBox1->setFont(GothicFont(15));
-  GroupBox1->setTitle(Q("ステータス"));
+  GroupBox1->setTitle(Q(T::SheetCaption));
   GroupBox1->setGeometry(6, 51, 385, 238);
   SetTextColour(GroupBox1, Qt::black);
 
@@ -193,18 +187,18 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateCommandButtons() {
-  Button1 = MakeButton(this, "ファイル読み込み", 287, 77, 96, 19);
-  Button2 = MakeButton(this, "入力クリアー", 287, 102, 96, 20);
-  Button3 = MakeButton(this, "ファイル書き込み", 287, 128, 96, 19);
-  Button4 = MakeButton(this, "Help...", 287, 229, 96, 19);
-  Button5 = MakeButton(this, "バージョン情報...", 287, 256, 96, 19);
+  Button1 = MakeButton(this, T::ReadCaption, 287, 77, 96, 19);
+  Button2 = MakeButton(this, T::ClearCaption, 287, 102, 96, 20);
+  Button3 = MakeButton(this, T::WriteCaption, 287, 128, 96, 19);
+  Button4 = MakeButton(this, T::HelpCaption, 287, 229, 96, 19);
+  Button5 = MakeButton(this, T::AboutCaption, 287, 256, 96, 19);
 
   OpenDialog1 = new TOpenDialog(this);
-  OpenDialog1->Filter = "セーブデータ（KOUKAI2.DAT）|koukai2.dat";
+  OpenDialog1->Filter = T::OpenFilter;
 
   Bevel1 = new TBevel(GroupBox1);
   Bevel1->setGeometry(275, 109, 103, 1);
-  Button6 = MakeButton(GroupBox1, "作業終了", 281, 122, 96, 19);
+  Button6 = MakeButton(GroupBox1, T::QuitCaption, 281, 122, 96, 19);
   Bevel2 = new TBevel(GroupBox1);
   Bevel2->setGeometry(275, 160, 103, 1);
 }
@@ -213,7 +207,7 @@ void TForm1::CreateSheet() {
   // Panel1 lies under the tab control, so it is made first.
   Panel1 = new TPanel(GroupBox1);
   Panel1->setGeometry(6, 24, 244, 201);
-  Panel1->SetCaption(Q("セーブデータを読込んで下さい。"));
+  Panel1->SetCaption(Q(T::NothingReadText));
 
   TabControl1 = new TTabControl(GroupBox1);
   TabControl1->setGeometry(12, 19, 258, 206);
@@ -273,7 +267,7 @@ void TForm1::CreateSlotsAndStatus() {
 
   RadioGroup1 = new TRadioGroup(this);
   RadioGroup1->setFont(GothicFont(15));
-  RadioGroup1->setTitle(Q("セーブ番号"));
+  RadioGroup1->setTitle(Q(T::SlotsCaption));
   SetTextColour(RadioGroup1, Qt::black);
   RadioGroup1->setGeometry(6, 6, 385, 34);
   RadioGroup1->SetColumns(10);
@@ -431,7 +425,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // Every way of closing comes here: the close box, the window manager, 作業終了.
   if (!FCloseConfirmed) {
     bool mayClose = true;
-    velstora::Guarded([&] { mayClose = MayDropEdits(DropEditsOnQuit, "終了"); });
+    velstora::Guarded([&] { mayClose = MayDropEdits(T::DropEditsOnQuit, T::QuitQuestionCaption); });
     if (!mayClose) {
       event->ignore();
       return;
@@ -478,7 +472,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ReadSave() {
-  if (!MayDropEdits(DropEditsOnRead, "ファイル読み込み")) return;
+  if (!MayDropEdits(T::DropEditsOnRead, T::ReadCaption)) return;
   // A cancelled dialog changes nothing: the file, the image, the boxes and the status bar stay.
   const std::string previous = OpenDialog1->FileName;
   OpenDialog1->FileName.clear();
@@ -491,7 +485,7 @@ void TForm1::ReadSave() {
 }
 
 void TForm1::OpenFile(const std::string& name) {
-  if (!MayDropEdits(DropEditsOnRead, "ファイル読み込み")) return;
+  if (!MayDropEdits(T::DropEditsOnRead, T::ReadCaption)) return;
   const std::string previous = OpenDialog1->FileName;
   OpenDialog1->FileName = name;
   ReadChosenFile(previous);
@@ -513,7 +507,7 @@ void TForm1::ReadChosenFile(const std::string& previous) {
   StoreLastFolder(PlacementKey, ParentFolder(FSession->Name()));
   if (RadioGroup1->ItemIndex() < 0) {
     RadioGroup1->setFocus();
-    Panel1->SetCaption(Q("セーブ番号を選択して下さい。"));
+    Panel1->SetCaption(Q(T::ChooseSlotText));
     UpdateMarks();
     return;
   }
@@ -586,7 +580,7 @@ void TForm1::WriteSave() {
       velstora::ShowMessage(written.Text);
       return;
     }
-    if (!AgreesToLoss(written.Question, "ファイル書き込み")) return;
+    if (!AgreesToLoss(written.Question, T::WriteCaption)) return;
     if (written.Lifts == velstora::Consent::OverwriteChange) consent.OverwriteChange = true;
     if (written.Lifts == velstora::Consent::WithoutBackUp) consent.WithoutBackUp = true;
   }
@@ -617,8 +611,8 @@ void TForm1::Button6Click() {
 
 void TForm1::Quit() {
   // One question: with unwritten edits, the one that says they will be lost.
-  if (HasUnwrittenEdits() ? !AgreesToLoss(DropEditsOnQuit, "終了")
-                          : ApplicationMessageBox("作業を終了しますか？", "終了",
+  if (HasUnwrittenEdits() ? !AgreesToLoss(T::DropEditsOnQuit, T::QuitQuestionCaption)
+                          : ApplicationMessageBox(T::QuitQuestion, T::QuitQuestionCaption,
                                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   FCloseConfirmed = true;
@@ -837,7 +831,7 @@ void TForm1::MarkBox(TEdit* edit, std::optional<uint8_t> fileValue) {
   // Nothing is clamped: the box keeps what was typed, and says what will be stored.
   QStringList tips;
   if (outside)
-    tips << QString::fromStdString(velstora::SubstituteArg(OutOfRangeTip, AsStored(*number)));
+    tips << QString::fromStdString(velstora::SubstituteArg(T::OutOfRangeTip, AsStored(*number)));
   if (fileValue)
     tips << QString::fromStdString(
         velstora::SubstituteArg(T::ChangedBoxTip, IntToStr(static_cast<int8_t>(*fileValue))));

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "widgets/texts.h"
+
 namespace {
 
 // Installed faces from the preferred list, then any other Japanese Gothic, best first.
@@ -20,7 +22,7 @@ QStringList StandIns(const QStringList& preferred) {
     if (found.contains(family, Qt::CaseInsensitive)) continue;
     if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese)) continue;
     const bool gothic = family.contains(QStringLiteral("Gothic"), Qt::CaseInsensitive) ||
-                        family.contains(QStringLiteral("ゴシック")) ||
+                        family.contains(QString::fromUtf8(velstora::texts::GothicWord)) ||
                         family.contains(QStringLiteral("Sans"), Qt::CaseInsensitive);
     if (gothic) found << family;
   }
@@ -34,12 +36,12 @@ namespace velstora {
 void SetUpApplication(QApplication& app) {
   // The windows ask for the Windows faces by name; these are metric-compatible stand-ins.
   QFont::insertSubstitutions(
-      QStringLiteral("ＭＳ Ｐゴシック"),
+      QString::fromUtf8(texts::PGothicFace),
       StandIns({QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
                 QStringLiteral("TakaoPGothic"), QStringLiteral("VL PGothic"),
                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")}));
   QFont::insertSubstitutions(
-      QStringLiteral("ＭＳ ゴシック"),
+      QString::fromUtf8(texts::GothicFace),
       StandIns({QStringLiteral("IPAGothic"), QStringLiteral("TakaoGothic"),
                 QStringLiteral("VL Gothic"), QStringLiteral("Noto Sans Mono CJK JP"),
                 QStringLiteral("IPAPGothic")}));

@@ -34,7 +34,7 @@ class HelpWindow : public TForm {
     setAttribute(Qt::WA_QuitOnClose, false);
     Browser = new QTextBrowser(this);
     Browser->setObjectName(QStringLiteral("helpBrowser"));
-    Browser->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11));
+    Browser->setFont(QFont(QString::fromUtf8(velstora::texts::PGothicFace), 11));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Browser);

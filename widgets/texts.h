@@ -19,4 +19,22 @@ inline constexpr const char* SuffixFileType = "%s ファイル";  // the suffix 
 inline constexpr const char* SizeInKilobytes = "%s KB";       // whole kilobytes, rounded up
 inline constexpr const char* DateFormat = "yyyy/MM/dd HH:mm";
 
+// The faces the windows ask for by name, and the word that marks a Japanese Gothic face.
+inline constexpr const char* PGothicFace = "ＭＳ Ｐゴシック";
+inline constexpr const char* GothicFace = "ＭＳ ゴシック";
+inline constexpr const char* GothicWord = "ゴシック";
+
+// What breaking a long message between phrases knows of Japanese: the particles that end a
+// phrase after a word, the compound particles that end it as one (a break inside として reads
+// as two words), what may end a line and what may not start one.
+inline constexpr const char* Particles = "はがをにでとへもや";
+inline constexpr const char* WordStartParticles = "でに";  // before kana mostly a word: できる
+inline constexpr const char* CompoundParticles[] = {
+    "として", "について", "によって", "にとって", "とは", "との", "へは",
+    "への",   "では",     "でも",     "での",     "には", "にも",
+};
+inline constexpr const char* PhraseEndMarks = "、。，！？）」』】〕";
+inline constexpr const char* NoLineStart =
+    "、。，．！？）」』】〕ー…ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ";
+
 }  // namespace velstora::texts

@@ -218,6 +218,16 @@ TEST(PhraseBreak, BreaksAtTheLastPhraseEndThatFits) {
       {"書き込んでいない変更があります。", "書き込んでいない変更が",
        L({"書き込んでいない変更が", "あります。"})},
       {"変更を作成できます", "変更を作成でき", L({"変更を", "作成できます"})},  // で of できる
+      // A compound particle ends its phrase as one: never "…データと / して…".
+      {"ﾌｧｲﾙ /a/K.DAT は短すぎるため、セーブデータとして読み込めません。",
+       "ﾌｧｲﾙ /a/K.DAT は短すぎるため、セーブデータとして読",
+       L({"ﾌｧｲﾙ /a/K.DAT は短すぎるため、セーブデータとして", "読み込めません。"})},
+      {"ﾌｧｲﾙ /a/K.DAT は短すぎるため、セーブデータとして読み込めません。",
+       "ﾌｧｲﾙ /a/K.DAT は短すぎるため、セーブデータとし",
+       L({"ﾌｧｲﾙ /a/K.DAT は短すぎるため、", "セーブデータとして読み込めません。"})},
+      {"このファイルでは読めません", "このファイルでは読", L({"このファイルでは", "読めません"})},
+      // A blank before a compound belongs to the word before it.
+      {"ﾌｧｲﾙ /a/K.DAT として", "ﾌｧｲﾙ /a/K.DAT と", L({"ﾌｧｲﾙ /a/", "K.DAT として"})},
       // No phrase end: cut where it must be, never before what may not start a line.
       {"かきこみます。", "かきこみます", L({"かきこみま", "す。"})},
       // Breaks of its own stay.

@@ -1,0 +1,26 @@
+#pragma once
+
+// The texts the About box shows, in one place.
+namespace velstora::abouttexts {
+
+inline constexpr const char* WindowCaption = "About...";
+inline constexpr const char* TitleCaption = "Ａｂｏｕｔ 情報";
+inline constexpr const char* OkCaption = "OK";
+
+// The credits, one line each; the blank lines at the top let the text come in from below the
+// area.
+inline constexpr const char* Credits[] = {
+    "",  "",
+    "",  "",
+    "",  "",
+    "",  "",
+    "",  "",
+    "",  "            ヴェルストラ",
+    "",  "           記録編集ツール",
+    "",  "            Version 1.00",
+    "",  "  Copyright (C) 2026 ZEB",
+    ".", "         All rights reserved.",
+    "",  "",
+};
+
+}  // namespace velstora::abouttexts
