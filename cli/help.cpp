@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
+#include "platform/systemnames.h"
 
 #ifndef VELSTORA_VERSION
 #error "VELSTORA_VERSION is set by the build"
@@ -35,11 +36,11 @@ void PrintHelp(std::ostream& out) {
          "  velstora-cli history FILE [--json]\n"
          "      FILE の履歴 (書き換える前の内容) を新しい順に一覧にします: 番号、\n"
          "      その内容になった日時、大きさ、今の FILE と異なる属性の数。\n"
-         "      履歴は ${XDG_DATA_HOME:-~/.local/share}/velstora/ にあり、書き込みや\n"
-         "      restore のたびに、その前の FILE を残します。original は velstora が初めて\n"
+      << HistoryFolderText()
+      << "      restore のたびに、その前の FILE を残します。original は velstora が初めて\n"
          "      書き換える前の内容で、消えることはありません。ほかは新しい 20 個を残します\n"
-         "      (設定 HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\HISTORY の Generations)。\n"
-         "  velstora-cli --help | --version\n"
+      << HistorySettingText()
+      << "  velstora-cli --help | --version\n"
          "\n"
          "N: セーブ番号 1 から 10\n"
          "C: キャラクター 1 から 6 またはタブの名前:";
@@ -62,7 +63,7 @@ void PrintHelp(std::ostream& out) {
          "\n"
          "set と restore は、書き込むあいだ velstora 自身のロックをﾌｧｲﾙのフォルダーにかけ、\n"
          "velstora の書き込み同士が重ならないようにします。ゲームはロックを使いません。\n"
-         "メッセージは標準エラー出力に、表と JSON は標準出力に UTF-8 で出力します。\n";
+      << OutputEncodingText();
 }
 
 void PrintVersion(std::ostream& out) {
