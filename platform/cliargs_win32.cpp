@@ -80,10 +80,16 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-// Text for a console, written with WriteConsoleW.
+// Text for a console, written with WriteConsoleW. An owned handle (the console a window program
+// attached to) is closed with it.
 class ConsoleBuffer : public TextBuffer {
  public:
-  explicit ConsoleBuffer(HANDLE console) : FConsole(console) {}
+  ConsoleBuffer(HANDLE console, bool owned) : FConsole(console), FOwned(owned) {}
+  ~ConsoleBuffer() override {
+    if (FOwned) ::CloseHandle(FConsole);
+  }
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
 
  protected:
   bool Emit(const std::string& utf8) override {
@@ -103,6 +109,7 @@ class ConsoleBuffer : public TextBuffer {
 
  private:
   HANDLE FConsole;
+  bool FOwned;
 };
 
 // Text for a file or a pipe: in codePage (CP_UTF8: the bytes as they are), lines ending in
@@ -127,9 +134,10 @@ class FileBuffer : public TextBuffer {
     }
     std::string lines;
     lines.reserve(bytes.size() + bytes.size() / 16);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) lines += '\r';
-      lines += bytes[i];
+    for (const char byte : bytes) {
+      if (byte == '\n' && !FAfterCr) lines += '\r';
+      lines += byte;
+      FAfterCr = byte == '\r';
     }
     for (std::size_t done = 0; done < lines.size();) {
       DWORD written = 0;
@@ -144,6 +152,7 @@ class FileBuffer : public TextBuffer {
  private:
   HANDLE FFile;
   UINT FCodePage;
+  bool FAfterCr = false;  // the last byte written was a CR: a LF after it is a line end already
 };
 
 bool IsConsole(HANDLE handle) {
@@ -151,11 +160,9 @@ bool IsConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
 }
 
-// The standard handle, or for a window program started without one from a console, that
-// console's output; null when there is neither.
-HANDLE StandardHandle(DWORD which) {
-  const HANDLE handle = ::GetStdHandle(which);
-  if (handle != INVALID_HANDLE_VALUE && handle != nullptr) return handle;
+// For a window program started from a console without standard handles: that console's output,
+// opened here (the caller closes it); null when there is none.
+HANDLE ParentConsole() {
   if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::GetLastError() != ERROR_ACCESS_DENIED)
     return nullptr;  // ERROR_ACCESS_DENIED: attached already
   const HANDLE console =
@@ -178,9 +185,12 @@ UINT RedirectedCodePage() {
 }
 
 std::unique_ptr<TextBuffer> BufferFor(DWORD which, bool utf8) {
-  const HANDLE handle = StandardHandle(which);
-  if (handle == nullptr) return nullptr;
-  if (IsConsole(handle)) return std::make_unique<ConsoleBuffer>(handle);
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+    const HANDLE console = ParentConsole();
+    return console != nullptr ? std::make_unique<ConsoleBuffer>(console, true) : nullptr;
+  }
+  if (IsConsole(handle)) return std::make_unique<ConsoleBuffer>(handle, false);
   return std::make_unique<FileBuffer>(handle, utf8 ? CP_UTF8 : RedirectedCodePage());
 }
 
