@@ -19,14 +19,22 @@ struct Face {
   QStringList Names;  // every name the face has, that one first
 };
 
+bool Ascii(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() > 0x7F) return false;
+  return true;
+}
+
 // The installed Japanese faces, each with all its names: the database lists a face by the
 // name of the locale (Japanese under a Japanese Windows), the preferred lists name it in English.
+// A face listed in ASCII is listed by its English name already: only the others are opened for
+// their names, which costs a start in the C locale nothing.
 std::vector<Face> JapaneseFaces() {
   std::vector<Face> faces;
   for (const QString& family : QFontDatabase::families()) {
     if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese)) continue;
     Face face{family, {family}};
-    const QRawFont raw = QRawFont::fromFont(QFont(family));
+    const QRawFont raw = Ascii(family) ? QRawFont() : QRawFont::fromFont(QFont(family));
     if (raw.isValid()) {
       for (const QString& name : velstora::FamilyNames(raw.fontTable("name")))
         if (!face.Names.contains(name, Qt::CaseInsensitive)) face.Names << name;
