@@ -6,9 +6,10 @@
 #include <QDir>
 #include <QString>
 
-#include <cstdio>
+#include <ostream>
 
 #include "app/messages.h"
+#include "platform/cliargs.h"
 #include "platform/version.h"
 #include "widgets/appsetup.h"
 
@@ -19,9 +20,14 @@ QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-void Print(std::FILE* stream, const QString& text) {
-  std::fputs(text.toUtf8().constData(), stream);
-  std::fflush(stream);
+enum class Stream { Out, Err };
+
+// Through the console output of velstora-cli: a Windows console shows it whatever its code page.
+void Print(Stream stream, const QString& text) {
+  ConsoleOutput console;
+  std::ostream& out = stream == Stream::Out ? console.Out() : console.Err();
+  out << text.toStdString();
+  out.flush();
 }
 
 const QString Help = QStringLiteral("help");
@@ -60,10 +66,10 @@ std::optional<int> AnswerOnTerminal(int argc, char** argv) {
   Describe(parser);
   parser.parse(QCoreApplication::arguments());
   if (parser.isSet(Help)) {
-    Print(stdout, parser.helpText());
+    Print(Stream::Out, parser.helpText());
   } else {
-    Print(stdout, QCoreApplication::applicationName() + u' ' +
-                      QCoreApplication::applicationVersion() + u'\n');
+    Print(Stream::Out, QCoreApplication::applicationName() + u' ' +
+                           QCoreApplication::applicationVersion() + u'\n');
   }
   return 0;
 }
@@ -72,19 +78,21 @@ StartRequest ReadStartArguments(const QStringList& arguments) {
   QCommandLineParser parser;
   Describe(parser);
   if (!parser.parse(arguments)) {
-    Print(stderr, parser.errorText() + u'\n' + Q(SeeHelpText) + u'\n');
+    Print(Stream::Err, parser.errorText() + u'\n' + Q(SeeHelpText) + u'\n');
     return {ExitUsage, std::nullopt};
   }
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {
-    Print(stderr, Q(TooManyFilesText) + u'\n' + Q(SeeHelpText) + u'\n');
+    Print(Stream::Err, Q(TooManyFilesText) + u'\n' + Q(SeeHelpText) + u'\n');
     return {ExitUsage, std::nullopt};
   }
   if (files.isEmpty()) return {};
   // An empty name stays empty: the read reports it as the dialog's read would.
   const QString& file = files.first();
+  // In the system's own form (backslashes on Windows), as the dialog gives it.
   return {std::nullopt,
-          file.isEmpty() ? std::string() : QDir::current().filePath(file).toStdString()};
+          file.isEmpty() ? std::string()
+                         : QDir::toNativeSeparators(QDir::current().filePath(file)).toStdString()};
 }
 
 }  // namespace velstora::app

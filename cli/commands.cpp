@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/systemnames.h"
+
 namespace velstora::cli {
 namespace {
 
@@ -49,12 +51,11 @@ constexpr std::array CommandTable{
     Command{"history", "FILE [--json]",
             "FILE の履歴 (書き換える前の内容) を新しい順に一覧にします: 番号、\n"
             "その内容になった日時、大きさ、今の FILE と異なる属性の数。\n"
-            "履歴は ${XDG_DATA_HOME:-~/.local/share}/velstora/ にあり、書き込みや\n"
-            "restore のたびに、その前の FILE を残します。original は velstora が初めて\n"
-            "書き換える前の内容で、消えることはありません。ほかは FILE が最後にその内容\n"
-            "だった時の新しい 20 個を残します\n"
-            "(設定 HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\HISTORY の Generations)。\n",
-            JsonBit, 1, false, HistoryCommand},
+            "書き込みや restore のたびに、その前の FILE を残します。original は velstora が\n"
+            "初めて書き換える前の内容で、消えることはありません。ほかは FILE が最後にその\n"
+            "内容だった時の新しい 20 個を残します。\n"
+            "%s",
+            JsonBit, 1, false, HistoryCommand, HistoryPlaceText},
 };
 
 }  // namespace

@@ -43,6 +43,8 @@ struct Command {
   bool Assignments;           // FIELD=VALUE words after the file, which need --slot and --character
   // Prints to io, returns the exit code; a refusal throws CliError.
   int (*Run)(const CommandLine& line, const CommandIo& io);
+  // What holds only on this system, in place of the "%s" in Help (none: null).
+  const char* (*SystemHelp)() = nullptr;
 };
 
 std::span<const Command> Commands();

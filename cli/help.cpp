@@ -6,6 +6,7 @@
 #include "cli/messages.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
+#include "platform/systemnames.h"
 #include "platform/version.h"
 
 namespace velstora::cli {
@@ -16,7 +17,9 @@ void PrintHelp(std::ostream& out) {
          "使い方:\n";
   for (const Command& command : Commands()) {
     out << "  velstora-cli " << command.Name << ' ' << command.Synopsis << '\n';
-    for (std::string_view rest = command.Help; !rest.empty();) {
+    const std::string help =
+        SubstituteArg(command.Help, command.SystemHelp ? command.SystemHelp() : "");
+    for (std::string_view rest = help; !rest.empty();) {
       const std::size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
       out << "      " << rest.substr(0, end);
       rest.remove_prefix(end);
@@ -45,8 +48,7 @@ void PrintHelp(std::ostream& out) {
          "\n"
          "set と restore は、書き込むあいだ velstora 自身のロックをﾌｧｲﾙのフォルダーにかけ、\n"
          "velstora の書き込み同士が重ならないようにします。ゲームはロックを使いません。\n"
-         "メッセージは標準エラー出力に、表と JSON と restore の結果は標準出力に UTF-8 で\n"
-         "出力します。\n";
+      << OutputEncodingText();
 }
 
 void PrintVersion(std::ostream& out) {

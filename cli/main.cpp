@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 
 #include "cli/runcli.h"
@@ -5,7 +6,10 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  velstora::ConsoleOutput console;
-  return velstora::cli::RunCli(velstora::CommandLineArguments(argc, argv), console.Out(),
-                               console.Err());
+  const auto args = velstora::CommandLineArguments(argc, argv);
+  // JSON is UTF-8 wherever it goes; tables and messages go in the console's code page.
+  const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+  velstora::ConsoleOutput console(json ? velstora::RedirectedText::Utf8
+                                       : velstora::RedirectedText::CodePage);
+  return velstora::cli::RunCli(args, console.Out(), console.Err());
 }

@@ -40,9 +40,24 @@ endfunction()
 
 velstora_windows_resource(velstora-cli velstora-cli.exe "velstora command line")
 
+# velstora_windows_manifest(TARGET FILE): the application manifest (app/windows.manifest.in),
+# as the resource Windows reads it from (type 24, number 1).
+function(velstora_windows_manifest target file)
+  set(VELSTORA_MANIFEST_FILE ${file})
+  set(VELSTORA_MANIFEST_NAME ${target})
+  set(manifest ${PROJECT_BINARY_DIR}/packaging/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/app/windows.manifest.in ${manifest} @ONLY)
+  set(rc ${PROJECT_BINARY_DIR}/packaging/${target}-manifest.rc)
+  file(WRITE ${rc} "1 24 \"${manifest}\"\n")
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${manifest})
+endfunction()
+velstora_windows_manifest(velstora-cli velstora-cli.exe)
+
 if(VELSTORA_GUI)
   set_target_properties(velstora PROPERTIES WIN32_EXECUTABLE ON)
   velstora_windows_resource(velstora velstora.exe "velstora" ICON)
+  velstora_windows_manifest(velstora velstora.exe)
   target_sources(velstora PRIVATE ${windows}/qtconf.qrc)
   # Only the plugins the program uses, linked in.
   qt_import_plugins(velstora

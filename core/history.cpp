@@ -10,6 +10,7 @@
 
 #include "core/messages.h"
 #include "platform/exceptions.h"
+#include "platform/pathjoin.h"
 #include "platform/registry.h"
 
 namespace velstora {
@@ -25,10 +26,6 @@ constexpr std::int64_t MaxNumber = MaxGenerationNumber;
 
 HistoryStatus Fail(HistoryCause cause, std::string text) {
   return {cause, std::move(text)};
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 // Why a file could not be made in the history folder at path.
@@ -155,13 +152,13 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
   int rc = top.Open(data, create);
   if (rc == 0) rc = app.OpenChild(top, AppFolder, create);
   if (rc == ENOENT && !create) return {};
-  if (rc != 0) return FolderFailure(rc, Join(data, AppFolder), create);
+  if (rc != 0) return FolderFailure(rc, JoinPath(data, AppFolder), create);
 
   const std::string key = Hex(HistoryHash(real->data(), real->size()));
   const std::string recorded = *real + "\n";
   for (int slot = 1; slot <= KeySlots; ++slot) {
     const std::string name = slot == 1 ? key : key + "-" + std::to_string(slot);
-    const std::string path = Join(app.Path(), name);
+    const std::string path = JoinPath(app.Path(), name);
     rc = folder.OpenChild(app, name, create);
     if (rc == ENOENT && !create) return {};
     if (rc != 0) return FolderFailure(rc, path, create);
@@ -222,7 +219,7 @@ std::int64_t LastHeld(const std::vector<Entry>& entries) {
 
 // The generation entry names, checked against the hash it was kept under.
 ReadResult ReadEntry(const OwnFolder& folder, const Entry& entry, bool original) {
-  const std::string path = Join(folder.Path(), entry.File.Name);
+  const std::string path = JoinPath(folder.Path(), entry.File.Name);
   FileContent kept;
   if (folder.ReadFile(entry.File.Name, kept) != 0)
     return Failed<ReadResult>(
@@ -311,14 +308,14 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
       // keep that made it have ended before its folder's sync.
       if (const int rc = folder.Sync()) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
       result.Number = entry.Number;
-      result.Path = Join(folder.Path(), entry.File.Name);
+      result.Path = JoinPath(folder.Path(), entry.File.Name);
       // Held again now: its name says so, so that pruning counts it from now. The original is
       // never pruned. A mark that cannot be made only leaves it to be pruned sooner.
       if (&entry == &generations.front() || entry.Held == last || last >= MaxNumber) return result;
       const std::string marked = GenerationName(entry.Number, hash, last + 1);
       if (folder.CreateFile(marked, data, size, modified) == 0) {
         folder.Remove(entry.File.Name);
-        result.Path = Join(folder.Path(), marked);
+        result.Path = JoinPath(folder.Path(), marked);
       }
       return result;
     }
@@ -336,7 +333,7 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   if (rc != 0) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
   result.Number = number;
   result.Stored = true;
-  result.Path = Join(folder.Path(), name_of());
+  result.Path = JoinPath(folder.Path(), name_of());
 
   Entry made;
   made.Number = number;

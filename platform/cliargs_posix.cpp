@@ -11,7 +11,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 struct ConsoleOutput::TStreams {};
 
-ConsoleOutput::ConsoleOutput() = default;
+ConsoleOutput::ConsoleOutput(RedirectedText) {}
 ConsoleOutput::~ConsoleOutput() {
   std::cout.flush();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <streambuf>
+#include <string_view>
 
 #include "platform/utf16_win32.h"
 
@@ -39,11 +40,8 @@ std::size_t WholeCharacters(const std::string& text) {
   return size;
 }
 
-// Text for a console, written with WriteConsoleW at each line's end and when flushed.
-class ConsoleBuffer : public std::streambuf {
- public:
-  explicit ConsoleBuffer(HANDLE console) : FConsole(console) {}
-
+// UTF-8 text collected and handed on at each line's end and when flushed, in whole characters.
+class TextBuffer : public std::streambuf {
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
@@ -59,14 +57,44 @@ class ConsoleBuffer : public std::streambuf {
   }
   int sync() override { return Write() ? 0 : -1; }
 
+  // Writes utf8, which ends on a whole character; false when the system refused it.
+  virtual bool Emit(const std::string& utf8) = 0;
+
  private:
   bool Write() {
     const std::size_t whole = WholeCharacters(FPending);
     if (whole == 0) return true;
-    const int size = static_cast<int>(whole);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, FPending.data(), size, wide.data(), size);
+    const std::string text = FPending.substr(0, whole);
     FPending.erase(0, whole);
+    return Emit(text);
+  }
+
+  std::string FPending;
+};
+
+std::wstring Wide(const std::string& utf8) {
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(utf8.size(), L'\0');
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return wide;
+}
+
+// Text for a console, written with WriteConsoleW. An owned handle (the console a window program
+// attached to) is closed with it.
+class ConsoleBuffer : public TextBuffer {
+ public:
+  ConsoleBuffer(HANDLE console, bool owned) : FConsole(console), FOwned(owned) {}
+  ~ConsoleBuffer() override {
+    if (FOwned) ::CloseHandle(FConsole);
+  }
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+
+ protected:
+  bool Emit(const std::string& utf8) override {
+    const std::wstring wide = Wide(utf8);
+    const int length = static_cast<int>(wide.size());
     for (int done = 0; done < length;) {
       DWORD written = 0;
       DWORD chunk = static_cast<DWORD>(std::min(length - done, 8192));
@@ -79,35 +107,106 @@ class ConsoleBuffer : public std::streambuf {
     return true;
   }
 
+ private:
   HANDLE FConsole;
-  std::string FPending;
+  bool FOwned;
 };
 
-// The console behind a standard handle, or null when it goes to a file or a pipe.
-HANDLE ConsoleOf(DWORD which) {
-  const HANDLE handle = ::GetStdHandle(which);
+// Text for a file or a pipe: in codePage (CP_UTF8: the bytes as they are), lines ending in
+// CR LF as type, findstr and Notepad expect. A character the code page lacks becomes "?".
+class FileBuffer : public TextBuffer {
+ public:
+  FileBuffer(HANDLE file, UINT codePage) : FFile(file), FCodePage(codePage) {}
+
+ protected:
+  bool Emit(const std::string& utf8) override {
+    std::string bytes;
+    if (FCodePage == CP_UTF8) {
+      bytes = utf8;
+    } else {
+      const std::wstring wide = Wide(utf8);
+      const int length = static_cast<int>(wide.size());
+      const int size =
+          ::WideCharToMultiByte(FCodePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+      bytes.resize(static_cast<std::size_t>(std::max(size, 0)));
+      ::WideCharToMultiByte(FCodePage, 0, wide.data(), length, bytes.data(), size, nullptr,
+                            nullptr);
+    }
+    std::string lines;
+    lines.reserve(bytes.size() + bytes.size() / 16);
+    for (const char byte : bytes) {
+      if (byte == '\n' && !FAfterCr) lines += '\r';
+      lines += byte;
+      FAfterCr = byte == '\r';
+    }
+    for (std::size_t done = 0; done < lines.size();) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(lines.size() - done, 1 << 20));
+      if (!::WriteFile(FFile, lines.data() + done, chunk, &written, nullptr) || written == 0)
+        return false;
+      done += written;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE FFile;
+  UINT FCodePage;
+  bool FAfterCr = false;  // the last byte written was a CR: a LF after it is a line end already
+};
+
+bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
-  return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode)
-             ? handle
-             : nullptr;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
+}
+
+// For a window program started from a console without standard handles: that console's output,
+// opened here (the caller closes it); null when there is none.
+HANDLE ParentConsole() {
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::GetLastError() != ERROR_ACCESS_DENIED)
+    return nullptr;  // ERROR_ACCESS_DENIED: attached already
+  const HANDLE console =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  return console == INVALID_HANDLE_VALUE ? nullptr : console;
+}
+
+bool Utf8Asked() {
+  wchar_t value[8] = {};
+  const DWORD length = ::GetEnvironmentVariableW(L"VELSTORA_UTF8", value, 8);
+  return length > 0 && length < 8 && std::wstring_view(value) == L"1";
+}
+
+// What a redirected stream is written in: the console's code page when there is a console,
+// else the system's ANSI code page.
+UINT RedirectedCodePage() {
+  const UINT console = ::GetConsoleOutputCP();
+  return console != 0 ? console : ::GetACP();
+}
+
+std::unique_ptr<TextBuffer> BufferFor(DWORD which, bool utf8) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+    const HANDLE console = ParentConsole();
+    return console != nullptr ? std::make_unique<ConsoleBuffer>(console, true) : nullptr;
+  }
+  if (IsConsole(handle)) return std::make_unique<ConsoleBuffer>(handle, false);
+  return std::make_unique<FileBuffer>(handle, utf8 ? CP_UTF8 : RedirectedCodePage());
 }
 
 }  // namespace
 
 struct ConsoleOutput::TStreams {
-  std::unique_ptr<ConsoleBuffer> OutBuffer, ErrBuffer;
+  std::unique_ptr<TextBuffer> OutBuffer, ErrBuffer;
   std::unique_ptr<std::ostream> Out, Err;
 };
 
-ConsoleOutput::ConsoleOutput() : FStreams(std::make_unique<TStreams>()) {
-  if (const HANDLE console = ConsoleOf(STD_OUTPUT_HANDLE)) {
-    FStreams->OutBuffer = std::make_unique<ConsoleBuffer>(console);
+ConsoleOutput::ConsoleOutput(RedirectedText out) : FStreams(std::make_unique<TStreams>()) {
+  const bool utf8 = Utf8Asked();
+  if ((FStreams->OutBuffer = BufferFor(STD_OUTPUT_HANDLE, utf8 || out == RedirectedText::Utf8)))
     FStreams->Out = std::make_unique<std::ostream>(FStreams->OutBuffer.get());
-  }
-  if (const HANDLE console = ConsoleOf(STD_ERROR_HANDLE)) {
-    FStreams->ErrBuffer = std::make_unique<ConsoleBuffer>(console);
+  if ((FStreams->ErrBuffer = BufferFor(STD_ERROR_HANDLE, utf8)))
     FStreams->Err = std::make_unique<std::ostream>(FStreams->ErrBuffer.get());
-  }
 }
 
 ConsoleOutput::~ConsoleOutput() {

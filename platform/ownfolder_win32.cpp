@@ -15,6 +15,7 @@
 #include "platform/fileidentity_win32.h"
 #include "platform/handle_win32.h"
 #include "platform/path_win32.h"
+#include "platform/pathjoin.h"
 #include "platform/utf16_win32.h"
 
 namespace velstora {
@@ -312,10 +313,8 @@ int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool 
   if (rc != 0) return rc;
   FHeld->Folder = std::move(folder);
   FHeld->Path = path;
-  // Joined as the history joins its names, which Windows takes as well.
-  FPath = parent.FPath;
-  if (FPath.empty() || (FPath.back() != '\\' && FPath.back() != '/')) FPath += '/';
-  FPath += name;
+  // In the form Windows writes paths, as the history joins its names: it is shown to the player.
+  FPath = JoinPath(parent.FPath, name);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLayout>
@@ -168,12 +169,13 @@ void FitDetailView(QFileDialog& dialog, const QWidget* owner) {
 
 std::string TOpenDialog::OpeningFolder() const {
   if (!FileName.empty()) {
-    const QFileInfo named(QString::fromStdString(FileName));
-    if (FileName.find('/') != std::string::npos) return named.absolutePath().toStdString();
+    const QString name = QString::fromStdString(FileName);
+    if (QDir::fromNativeSeparators(name).contains(QLatin1Char('/')))
+      return QDir::toNativeSeparators(QFileInfo(name).absolutePath()).toStdString();
   }
   if (!InitialDir.empty() && QFileInfo(QString::fromStdString(InitialDir)).isDir())
     return InitialDir;
-  return QDir::homePath().toStdString();
+  return QDir::toNativeSeparators(QDir::homePath()).toStdString();
 }
 
 bool TOpenDialog::Execute() {
@@ -187,24 +189,29 @@ bool TOpenDialog::Execute() {
   }
 
   QFileDialog dialog(FOwner);
-  // Qt's own dialog: the same on every desktop, and reachable by keyboard and by tests.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Windows' own dialog on Windows, with the places a player knows there (Documents, Desktop);
+  // Qt's own elsewhere: the same on every desktop, and reachable by keyboard and by tests.
+  const bool native = QGuiApplication::platformName() == QLatin1String("windows");
+  if (!native) dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setViewMode(QFileDialog::Detail);
-  dialog.setProxyModel(new JapaneseColumns(&dialog));
+  if (!native) dialog.setProxyModel(new JapaneseColumns(&dialog));
   const QStringList filters = NameFilters(Filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   dialog.setDirectory(QString::fromStdString(test.LastFolder));
   if (!FileName.empty()) dialog.selectFile(QString::fromStdString(FileName));
-  FitDetailView(dialog, FOwner);
-  dialog.installEventFilter(new FitWhenShown(&dialog));
+  if (!native) {
+    FitDetailView(dialog, FOwner);
+    dialog.installEventFilter(new FitWhenShown(&dialog));
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
-  FileName = chosen.first().toStdString();
+  // Shown and kept as the system writes paths: backslashes on Windows.
+  FileName = QDir::toNativeSeparators(chosen.first()).toStdString();
   return true;
 }
 

@@ -70,7 +70,8 @@ bool EndsPhrase(const QString& line, int at) {
   // A blank before a particle that ends the phrase belongs to the word before it.
   if (IsBlank(c)) return !ParticleEnds(line, at + 1) && !StartsCompound(line, at + 1);
   if (Holds(T::PhraseEndMarks, c)) return true;
-  if (c == QLatin1Char('/')) return line[at + 1] != QLatin1Char('/');
+  // A path breaks after a separator, "/" here and "\\" on Windows alike.
+  if (c == QLatin1Char('/') || c == QLatin1Char('\\')) return line[at + 1] != c;
   return ParticleEnds(line, at);
 }
 

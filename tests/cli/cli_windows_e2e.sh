@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# velstora-cli.exe under Wine: arguments with Japanese names reach it whole, its output is UTF-8,
-# its exit codes are those of Linux, and a set writes the bytes and the backup.
+# velstora-cli.exe under Wine: arguments with Japanese names reach it whole, its redirected output
+# is in the locale's code page (932 with WINE_LOCALE=ja, else UTF-8 as VELSTORA_UTF8=1 asks), its
+# exit codes are those of Linux, and a set writes the bytes and the backup.
 # Usage: cli_windows_e2e.sh WINE64 PATH-TO-velstora-cli.exe
 set -euo pipefail
 wine=$1 cli=$2
@@ -10,6 +11,9 @@ command -v python3 >/dev/null || { echo "python3 is missing"; exit 77; }
 source "$(dirname "$0")/../e2e/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/windows/locale.sh
+source "$(dirname "$0")/../windows/locale.sh"
+wine_text_setup
 
 dir="$work/セーブ 日本語"
 mkdir -p "$dir"
@@ -21,6 +25,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 run() {
   rc=0
   "$wine" "$cli" "$@" >"$work/out" 2>"$work/err" || rc=$?
+  wine_text "$work/out" "$work/err" || fail "the output of $*"
 }
 expect_rc() {
   [ "$rc" = "$1" ] || fail "exit $rc, not $1, for ${*:2}: $(cat "$work/err")"
@@ -31,7 +36,7 @@ cp "$save" "$work/original"
 
 run show "$(windows "$save")" --slot 3
 expect_rc 0 show
-grep -q "オットー" "$work/out" || fail "show: no UTF-8 name in $(cat "$work/out")"
+grep -q "オットー" "$work/out" || fail "show: no name in $(cat "$work/out")"
 
 run set "$(windows "$save")" --slot 3 --character オットー knowledge=-5
 expect_rc 0 set

@@ -93,7 +93,8 @@ class HistoryCli : public ::testing::Test {
   std::string GenerationPath(std::size_t index) const {
     const std::string folder =
         home.FolderFor(testing::Utf8(fs::weakly_canonical(testing::Path(save))));
-    return folder + "/" + Entries(folder)[index];  // the generations sort before path.txt
+    return PrivateDataHome::In(folder,
+                               Entries(folder)[index]);  // the generations sort before path.txt
   }
 
   PrivateDataHome home;

@@ -77,6 +77,9 @@ TEST_F(History, KeepsEachContentAsTheNextGenerationAndListsThemNewestFirst) {
     ASSERT_TRUE(kept.Ok()) << kept.Text;
     EXPECT_EQ(kept.Number, seed);
     EXPECT_TRUE(kept.Stored);
+    // Shown to the player as the system writes paths (backslashes on Windows).
+    EXPECT_EQ(testing::Utf8(testing::Path(kept.Path).make_preferred()), kept.Path);
+    EXPECT_EQ(ReadBytes(kept.Path), PatternBytes(Size, seed));
   }
   const ListResult list = history.List();
   ASSERT_TRUE(list.Ok()) << list.Text;
@@ -135,7 +138,7 @@ TEST_F(History, ContentAlreadyKeptIsNotStoredTwice) {
   EXPECT_EQ(GenerationFiles().size(), 3u);
   // Same length and the same hash in the name, other bytes: a new generation, not a match.
   const std::string folder = home.FolderFor(Real(save));
-  const std::string third = folder + "/" + GenerationFiles()[2];
+  const std::string third = PrivateDataHome::In(folder, GenerationFiles()[2]);
   WriteBytes(third, PatternBytes(Size, 4));
   const KeepResult kept = KeepSeed(history, 3);
   EXPECT_TRUE(kept.Stored);
@@ -320,7 +323,7 @@ TEST_F(History, WhatCannotBeReadIsReportedWithItsCause) {
 
   // A generation whose bytes changed since it was kept.
   const std::string folder = home.FolderFor(Real(save));
-  const std::string second = folder + "/" + GenerationFiles()[1];
+  const std::string second = PrivateDataHome::In(folder, GenerationFiles()[1]);
   Bytes damaged = PatternBytes(Size, 2);
   damaged[100] ^= 1;
   WriteBytes(second, damaged);

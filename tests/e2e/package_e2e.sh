@@ -121,6 +121,11 @@ for f in "${expected[@]}"; do
   esac
   e2e_assert_eq "$(stat -c %a "$dest/$f")" "$mode" "mode of installed $f"
 done
-cmp -s "$dest/$prefix/share/velstora/velstora.hlp" "$source_dir/help/velstora.hlp" ||
-  e2e_fail "the installed help file differs from help/velstora.hlp"
+cmp -s "$dest/$prefix/share/velstora/velstora.hlp" "$tree/velstora.hlp" ||
+  e2e_fail "the installed help file differs from the build's velstora.hlp"
+# This system's texts only, without the markers that choose them.
+if grep -q -e '<!--/\?posix-->' -e '<!--/\?win32-->' -e '%LOCALAPPDATA%' "$tree/velstora.hlp"; then
+  e2e_fail "the help file holds another system's texts or the markers of them"
+fi
+grep -q '.local/share/velstora' "$tree/velstora.hlp" || e2e_fail "the help file does not say where the history is"
 e2e_log "package: ok"

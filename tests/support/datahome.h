@@ -29,16 +29,22 @@ class PrivateDataHome {
   PrivateDataHome(const PrivateDataHome&) = delete;
   PrivateDataHome& operator=(const PrivateDataHome&) = delete;
 
-  // The data folder (not made yet) and velstora's folder in it.
-  std::string Data() const { return dir_ / "data"; }
-  std::string App() const { return dir_ / "data/velstora"; }
+  // The data folder (not made yet) and velstora's folder in it, written as the system writes
+  // paths, as velstora shows them.
+  std::string Data() const { return Utf8(Path(dir_ / "data").make_preferred()); }
+  std::string App() const { return Utf8(Path(dir_ / "data/velstora").make_preferred()); }
 
   // The folder that holds the history of the save at real path real, at the first key.
   std::string FolderFor(const std::string& real) const {
     char key[17];
     std::snprintf(key, sizeof key, "%016llx",
                   static_cast<unsigned long long>(HistoryHash(real.data(), real.size())));
-    return App() + "/" + key;
+    return In(App(), key);
+  }
+
+  // name in folder, as velstora shows a path.
+  static std::string In(const std::string& folder, const std::string& name) {
+    return Utf8((Path(folder) / Path(name)).make_preferred());
   }
 
   // Puts a file where the data folder goes, so that every keep fails (FolderRefused) from now on.

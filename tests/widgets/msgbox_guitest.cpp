@@ -213,6 +213,8 @@ TEST(PhraseBreak, BreaksAtTheLastPhraseEndThatFits) {
       // A path breaks after a folder.
       {"ﾌｧｲﾙ /home/player/saves/KOUKAI2.DAT", "ﾌｧｲﾙ /home/player/sav",
        L({"ﾌｧｲﾙ /home/player/", "saves/KOUKAI2.DAT"})},
+      {"ﾌｧｲﾙ C:\\Users\\player\\saves\\KOUKAI2.DAT", "ﾌｧｲﾙ C:\\Users\\player\\sav",
+       L({"ﾌｧｲﾙ C:\\Users\\player\\", "saves\\KOUKAI2.DAT"})},
       {"書き込むと、その変更は失われます。", "書き込むと、その変更は失",
        L({"書き込むと、その変更は", "失われます。"})},
       {"書き込んでいない変更があります。", "書き込んでいない変更が",

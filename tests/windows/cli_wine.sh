@@ -2,7 +2,9 @@
 # velstora-cli.exe on Windows, under Wine, on a save in a folder with a Japanese name given by
 # its Windows name: show reads the records, set writes two fields after the backup, diff lists
 # them, a refused value writes nothing, restore swaps the file and its backup; checked on the
-# bytes, with the same exit codes as on Linux and UTF-8 output.
+# bytes, with the same exit codes as on Linux. Redirected, tables and messages are in the
+# locale's code page (932 with WINE_LOCALE=ja, into a file and a pipe alike; UTF-8 as
+# VELSTORA_UTF8=1 asks), JSON in UTF-8 always.
 set -euo pipefail
 exe=${1:?usage: cli_wine.sh path/to/velstora-cli.exe}
 # shellcheck source=tests/windows/lib.sh
@@ -10,6 +12,7 @@ source "$(dirname "$0")/lib.sh"
 command -v python3 >/dev/null || e2e_skip "python3 is not installed"
 wine_init
 wine_prefix
+wine_text_setup
 
 dir="$E2E_TMP/セーブデータ 航海"
 mkdir -p "$dir"
@@ -27,7 +30,10 @@ out=$E2E_TMP/out err=$E2E_TMP/err
 run() {
   rc=0
   wine "$exe" "$@" >"$out" 2>"$err" || rc=$?
-  # Console lines end in CR LF or LF alike.
+  local arg json=false
+  for arg; do [ "$arg" = --json ] && json=true; done
+  if $json; then wine_text "$err"; else wine_text "$out" "$err"; fi || e2e_fail "the output of $*"
+  # Lines end in CR LF, as Windows programs write them to a file.
   sed -i 's/\r$//' "$out" "$err"
 }
 expect_rc() { [ "$rc" = "$1" ] || e2e_fail "exit $rc, not $1, for ${*:2}: $(cat "$err")"; }
@@ -49,6 +55,17 @@ run show "$win_save" --slot 1
 expect_rc 0 show
 head -n 1 "$out" | grep -q '^セーブ番号  キャラクター  統制率' || e2e_fail "show: heading $(head -n 1 "$out")"
 grep -q ' ジョアン ' "$out" || e2e_fail "show: no row of ジョアン"
+if wine_locale_ja; then
+  # Into a pipe as into a file (Wine's own findstr finds nothing in any input, so iconv reads it).
+  found=$(wine "$exe" show "$win_save" --slot 1 2>/dev/null | iconv -f CP932 -t UTF-8) ||
+    e2e_fail "show into a pipe: not in code page 932"
+  case $found in *' ジョアン '*) ;; *) e2e_fail "show into a pipe: no row of ジョアン: $found" ;; esac
+  # Asked for, UTF-8 instead.
+  rc=0
+  VELSTORA_UTF8=1 wine "$exe" show "$win_save" --slot 1 >"$out" 2>"$err" || rc=$?
+  expect_rc 0 show with VELSTORA_UTF8=1
+  grep -q ' ジョアン ' "$out" || e2e_fail "VELSTORA_UTF8=1: no row of ジョアン in UTF-8"
+fi
 
 # shellcheck disable=SC2016  # a hexadecimal number, for the program
 run set "$win_save" --slot 3 --character オットー knowledge=-5 '魅力=$20'

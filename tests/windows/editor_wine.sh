@@ -10,6 +10,27 @@ source "$(dirname "$0")/lib.sh"
 wine_init
 e2e_start_xvfb
 wine_prefix
+wine_text_setup
+
+# --help, --version and a usage error, redirected: in the locale's code page, as velstora-cli
+# writes (UTF-8 where the tests ask for it), with the exit codes of Linux.
+terminal() { # expected exit code, arguments...
+  local want=$1 rc=0
+  shift
+  wine "$exe" "$@" >"$E2E_TMP/term.out" 2>"$E2E_TMP/term.err" || rc=$?
+  e2e_assert_eq "$rc" "$want" "exit code of velstora.exe $*"
+  wine_text "$E2E_TMP/term.out" "$E2E_TMP/term.err" || e2e_fail "the output of velstora.exe $*"
+  sed -i 's/\r$//' "$E2E_TMP/term.out" "$E2E_TMP/term.err"
+}
+terminal 0 --help
+grep -q 'セーブデータ KOUKAI2.DAT のキャラクターの能力値を編集します。' "$E2E_TMP/term.out" ||
+  e2e_fail "--help: $(cat "$E2E_TMP/term.out")"
+terminal 0 --version
+grep -Eq '^velstora [0-9]+\.[0-9]+\.[0-9]+$' "$E2E_TMP/term.out" ||
+  e2e_fail "--version: $(cat "$E2E_TMP/term.out")"
+terminal 2 one.dat two.dat
+grep -qx 'ファイルは一つだけ指定できます。' "$E2E_TMP/term.err" ||
+  e2e_fail "two files: $(cat "$E2E_TMP/term.err")"
 
 # Selected text as Qt's Windows style draws it with the colours of a new Wine prefix.
 E2E_SELECTION_COLOUR=${WINE_SELECTION_COLOUR:-#3096FA}
@@ -51,7 +72,8 @@ quit_editor() {
 start_editor
 e2e_screenshot "$E2E_TMP/started.png" "$main"
 e2e_assert_not_blank "$E2E_TMP/started.png"
-cp "$E2E_TMP/started.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_wine-started.png" 2>/dev/null || true
+cp "$E2E_TMP/started.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_wine-${WINE_LOCALE:-C}-started.png" \
+  2>/dev/null || true
 
 # A second copy shows the refusal, captioned with the program's name, and ends with 0.
 e2e_start wine "$exe"
@@ -62,9 +84,12 @@ e2e_wait_exit "$second"
 e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the refused copy"
 kill -0 "$app" 2>/dev/null || e2e_fail "the first copy ended with the second"
 
-# Read the save through the file dialog, by its Windows name.
-e2e_read_through_dialog "$main" "$read_x" "$read_y" "$(wine_path "$save_dir/KOUKAI2.DAT")" \
+# Read the save through Windows' own file dialog, by its Windows name.
+wine_read_through_dialog "$app" "$main" "$read_x" "$read_y" "$(wine_path "$save_dir/KOUKAI2.DAT")" \
   "$status_region"
+e2e_screenshot "$E2E_TMP/read.png" "$main"
+cp "$E2E_TMP/read.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_wine-${WINE_LOCALE:-C}-read.png" \
+  2>/dev/null || true
 
 # As e2e_enter_text, with the Windows style's focus frame in the selection's colour: about 75
 # pixels of a box are that blue once it has the focus, some 200 more while its text is selected.
@@ -109,6 +134,9 @@ kill -0 "$app" 2>/dev/null || e2e_fail "the program ended with the About box"
 
 read -r x1 y1 _ < <(e2e_geometry "$main")
 quit_editor
+
+# The folder of the save read, as Windows writes it.
+e2e_assert_eq "$(wine_reg "$placement_key" LastFolder)" "$(wine_path "$save_dir")" "LastFolder"
 
 # The placement is in the registry; moved there, the window opens where it says.
 top=$(wine_reg "$placement_key" Top)

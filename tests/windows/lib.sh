@@ -12,6 +12,8 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-40}
 E2E_TOTAL=${E2E_TOTAL:-360}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+# shellcheck source=tests/windows/locale.sh
+source "$(dirname "${BASH_SOURCE[0]}")/locale.sh"
 WINE_READY=
 
 # The e2e set-up, and skips when Wine is missing.
@@ -22,6 +24,7 @@ wine_init() {
   done
   e2e_init
   export WINEPREFIX="$E2E_TMP/wine" WINEDEBUG=-all
+  wine_locale_files || e2e_fail "no Japanese locale to run in"
   # No prompts to install Mono or Gecko: the programs need neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   trap wine_cleanup EXIT
@@ -32,11 +35,13 @@ wine_cleanup() {
   e2e_cleanup
 }
 
-# Makes the prefix. Wine lists the machine's own fonts beside its own, so the Japanese Gothic
+# Makes the prefix, in the locale WINE_LOCALE names (locale.sh). Wine lists the machine's own
+# fonts beside its own, so the Japanese Gothic
 # that stands in for the Windows faces on Linux does so here too.
 wine_prefix() {
   wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot: $(tail -n 5 "$E2E_TMP/wineboot.log")"
   WINE_READY=1
+  wine_locale_registry wine
   wineserver -w
   e2e_log "Wine prefix $WINEPREFIX"
 }
@@ -60,4 +65,35 @@ wine__window_of() { E2E_WID=$(wine_windows_of "$1" "$2" | head -n 1) && [ -n "$E
 # timeout. A Wine window carries the process id of the wine command that started its program.
 wine_wait_window() { # pid title
   e2e_poll wine__window_of "$1" "$2" || e2e_fail "process $1 shows no window /$2/"
+}
+
+# Reads a save through Windows' own file dialog, as e2e_read_through_dialog does through Qt's:
+# clicks X Y of WINDOW (of process PID), types the full PATH into the dialog's name field (where
+# it opens with the focus), presses Enter, waits for the dialog to go and, with a REGION, for the
+# window to show the file read. The dialog is found as the process's new window, titled or not:
+# Wine's dialog has no title of its own when the program gives none.
+wine__dialog_of() { # pid window
+  local wid
+  for wid in $(xdotool search --all --onlyvisible --pid "$1" --name '.*' 2>/dev/null); do
+    [ "$wid" = "$2" ] && continue
+    E2E_WID=$wid
+    return 0
+  done
+  return 1
+}
+wine_read_through_dialog() { # pid window x y path [region]
+  local pid=$1 window=$2 x=$3 y=$4 path=$5 shown=${6:-} dialog
+  [ -n "$shown" ] && e2e_region_shot "$window" "$shown" "$E2E_TMP/read-before.png"
+  e2e_click "$window" "$x" "$y"
+  e2e_poll wine__dialog_of "$pid" "$window" || e2e_fail "no file dialog after ${E2E_TIMEOUT}s"
+  dialog=$E2E_WID
+  e2e_wait_painted "$dialog"
+  e2e_focus "$dialog"
+  e2e_type "$path"
+  e2e_key Return
+  e2e_wait_window_gone "$dialog"
+  if [ -n "$shown" ]; then
+    e2e_wait_region_change "$window" "$shown" "$E2E_TMP/read-before.png" "" \
+      "the window does not show the file read"
+  fi
 }

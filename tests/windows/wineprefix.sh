@@ -3,14 +3,20 @@
 #   wineprefix.sh create WINE64 WINESERVER   made afresh, nothing of an earlier run kept
 #   wineprefix.sh stop WINE64 WINESERVER     its server and programs ended; the prefix stays for
 #                                            a look at what the tests left
+# With WINE_LOCALE=ja, create makes it a Japanese Windows (tests/windows/locale.sh).
 set -euo pipefail
 action=$1 wine=$2 wineserver=$3
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
+# shellcheck source=tests/windows/locale.sh
+source "$(dirname "$0")/locale.sh"
 case $action in
   create)
     "$wineserver" -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
+    wine_locale_files
     "$wine" wineboot -i
+    wine_locale_registry "$wine"
+    "$wineserver" -w
     ;;
   stop)
     "$wineserver" -k 2>/dev/null || true

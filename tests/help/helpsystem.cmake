@@ -1,0 +1,25 @@
+# The built help file says what holds on the system it was built for, and nothing of the other:
+#   cmake -DHELP=path/to/velstora.hlp -DSYSTEM=win32|posix -P helpsystem.cmake
+file(READ ${HELP} help)
+if(SYSTEM STREQUAL win32)
+  set(wanted "%LOCALAPPDATA%\\velstora" "HKEY_CURRENT_USER\\Software\\ZEB\\VELSTORA\\HISTORY"
+      "copy KOUKAI2.BAK KOUKAI2.DAT" "velstora.exe と同じフォルダー")
+  set(unwanted ".local/share" "registry.reg" "cp KOUKAI2.BAK" "share/velstora")
+else()
+  set(wanted ".local/share/velstora" "~/.config/velstora/registry.reg" "cp KOUKAI2.BAK KOUKAI2.DAT"
+      "share/velstora フォルダー")
+  set(unwanted "%LOCALAPPDATA%" "HKEY_CURRENT_USER" "copy KOUKAI2.BAK" "コマンド プロンプト")
+endif()
+list(APPEND unwanted "<!--posix-->" "<!--/posix-->" "<!--win32-->" "<!--/win32-->")
+foreach(text IN LISTS wanted)
+  string(FIND "${help}" "${text}" at)
+  if(at EQUAL -1)
+    message(SEND_ERROR "${HELP} lacks \"${text}\"")
+  endif()
+endforeach()
+foreach(text IN LISTS unwanted)
+  string(FIND "${help}" "${text}" at)
+  if(NOT at EQUAL -1)
+    message(SEND_ERROR "${HELP} holds \"${text}\", which is not for ${SYSTEM}")
+  endif()
+endforeach()
