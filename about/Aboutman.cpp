@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "about/qtnotice.h"
 #include "placement/placement.h"
 #include "widgets/errorreport.h"
 
@@ -121,6 +122,8 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   Memo1->setFont(memoFont);
   QStringList credits;
   for (const char* line : Credits) credits << QString::fromUtf8(line);
+  // The blank line under the rights names Qt and where its licence is.
+  credits[20] = QString::fromUtf8(velstora::QtNotice);
   Memo1->SetLines(credits);
   Memo1->hide();
 

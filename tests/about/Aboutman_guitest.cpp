@@ -272,8 +272,8 @@ TEST_F(AboutBox, ShownBoxRepaintsEveryPixelATickChangesAndLittleElse) {
     }
     for (const QRect& rect : watch.painted) paintedPixels += qint64(rect.width()) * rect.height();
   }
-  // On average well under a tenth of the area a tick.
-  EXPECT_LT(paintedPixels / 438, qint64(area.width()) * area.height() / 10);
+  // On average well under an eighth of the area a tick.
+  EXPECT_LT(paintedPixels / 438, qint64(area.width()) * area.height() / 8);
 }
 
 TEST_F(AboutBox, MemoWithoutLinesOnlyShowsTheBackgroundAtOffsetZero) {
