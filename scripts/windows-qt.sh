@@ -6,9 +6,9 @@
 # the programs, where a player may replace them with a Qt of his own build; each carries the
 # compiler's runtime in itself, so nothing else needs to be beside them.
 #
-# The same build keeps what it was built from: Debian's source package as fetched, this script
-# and the toolchain file, in <prefix>/source/qt6-base-<version>-source.tar, which ships beside
-# the Windows packages.
+# The same build keeps what it was built from: Debian's source package as fetched, this script,
+# the toolchain file and the recipe, in <prefix>/source/qt6-base-<version>-source.tar, which
+# ships beside the Windows packages.
 #
 # The result is cached outside the tree, in ${VELSTORA_CACHE:-~/.cache/velstora}, under a name
 # that holds a hash of the recipe (the options below, the toolchain file's settings, the source's
@@ -175,12 +175,13 @@ printf '%s\n' "$recipe" >"$work/stage$prefix/velstora-recipe.txt"
 # The corresponding source: Debian's files as fetched, and the recipe that built them.
 (
   cd "$work"
-  mkdir recipe
-  cp "$VELSTORA_ROOT/scripts/windows-qt.sh" recipe/
-  cp "$toolchain" recipe/
+  # The recipe as it stands in velstora's tree, so that "bash recipe/scripts/windows-qt.sh" runs.
+  mkdir -p recipe/scripts recipe/cmake
+  cp "$VELSTORA_ROOT/scripts/windows-qt.sh" "$VELSTORA_ROOT/scripts/lib.sh" recipe/scripts/
+  cp "$toolchain" recipe/cmake/
   cp "$work/stage$prefix/velstora-recipe.txt" recipe/
   mkdir -p "$work/stage$prefix/source"
-  find qt6-base_* recipe -maxdepth 1 -type f -print | LC_ALL=C sort |
+  find qt6-base_* recipe -type f -print | LC_ALL=C sort |
     tar -cf "$work/stage$prefix/source/qt6-base-$source_version-source.tar" \
       --owner=0 --group=0 --numeric-owner --mtime=@0 --transform "s|^|qt6-base-$source_version/|" -T -
 ) || die "archiving the source failed"
