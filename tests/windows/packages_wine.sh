@@ -63,12 +63,17 @@ done
 ! grep -q -v $'\r$' "$unpacked/$top/README.txt" || e2e_fail "README.txt has lines without a Windows line end"
 cli_version "$unpacked/$top"
 
-# Started from there, the program shows its window and finds its help file beside it.
-e2e_start wine "$unpacked/$top/velstora.exe"
+# Started from there, the program shows its window, with Qt's plugins from beside it (without
+# the style plugin, Qt would fall back on its older style), and finds its help file beside it.
+log="$E2E_TMP/app-${#E2E_PIDS[@]}.log"
+WINEDEBUG=+loaddll e2e_start wine "$unpacked/$top/velstora.exe"
 app=$E2E_APP_PID
 wine_wait_window "$app" '^エディット画面$'
 main=$E2E_WID
 e2e_wait_painted "$main"
+for plugin in 'platforms\\qwindows.dll' 'styles\\qwindowsvistastyle.dll'; do
+  grep -q -F "velstora-$version-win64\\\\$plugin\"" "$log" || e2e_fail "velstora.exe did not load $plugin beside it"
+done
 e2e_click "$main" 335 238 # Help...
 wine_wait_window "$app" '^velstora ヘルプ$'
 e2e_wait_painted "$E2E_WID"
