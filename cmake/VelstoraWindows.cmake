@@ -97,6 +97,16 @@ if(VELSTORA_GUI)
   install(FILES ${PROJECT_BINARY_DIR}/translations/qtbase_ja.qm DESTINATION translations)
 endif()
 
+# One time on every installed file, the commit's as scripts/windows.sh gives it, so that two
+# builds of one commit pack the same files. Last of the install rules.
+install(CODE [[
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND find "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" -exec touch -h
+                            -d "@$ENV{SOURCE_DATE_EPOCH}" {} +
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+]])
+
 # The packages. The ZIP's top folder and the installer's name come from the generator
 # (packaging/windows/cpackoptions.cmake).
 set(CPACK_PACKAGE_NAME velstora)
