@@ -11,6 +11,8 @@
 
 #include "about/texts.h"
 #include "placement/placement.h"
+#include "platform/exceptions.h"
+#include "platform/systemnames.h"
 #include "widgets/errorreport.h"
 #include "widgets/texts.h"
 
@@ -112,6 +114,9 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   Memo1->setFont(memoFont);
   QStringList credits;
   for (const char* line : T::Credits) credits << QString::fromUtf8(line);
+  // The blank line under the rights names Qt and where its licence is.
+  credits[20] =
+      QString::fromStdString(velstora::SubstituteArg(T::QtNotice, velstora::QtLicencePlaceText()));
   Memo1->SetLines(credits);
   Memo1->hide();
 

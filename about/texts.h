@@ -23,4 +23,7 @@ inline constexpr const char* Credits[] = {
     "",  "",
 };
 
+// The line under the rights: Qt, and where its licence is found on this system.
+inline constexpr const char* QtNotice = " Qt：LGPL-3.0（%s）";
+
 }  // namespace velstora::abouttexts

@@ -6,6 +6,7 @@
 #include "cli/messages.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
+#include "platform/exceptions.h"
 #include "platform/systemnames.h"
 #include "platform/version.h"
 

@@ -16,8 +16,8 @@ configure_file(${PROJECT_SOURCE_DIR}/platform/version.h.in
 target_include_directories(velstora_options INTERFACE ${PROJECT_SOURCE_DIR}
                            ${PROJECT_BINARY_DIR}/generated)
 
-# The Windows programs carry their C++ runtime (libstdc++, libgcc, winpthread) in themselves, so
-# that they run from any folder without DLLs beside them. The host's rcc compresses with zstd,
+# The Windows programs carry their C++ runtime (libstdc++, libgcc, winpthread) in themselves, as
+# the Qt DLLs do theirs, so that nothing but Qt is beside them. The host's rcc compresses with zstd,
 # which the Qt built for Windows cannot read.
 if(WIN32)
   target_link_options(velstora_options INTERFACE -static)

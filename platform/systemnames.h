@@ -10,4 +10,7 @@ const char* HistoryPlaceText();
 // What standard output and error are written in.
 const char* OutputEncodingText();
 
+// Where Qt's licence is found, for the About box's line that names Qt.
+const char* QtLicencePlaceText();
+
 }  // namespace velstora

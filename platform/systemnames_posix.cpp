@@ -12,4 +12,9 @@ const char* OutputEncodingText() {
          "出力します。\n";
 }
 
+// The system's Qt: the package's copyright file says where its licence is.
+const char* QtLicencePlaceText() {
+  return "copyright ファイル";
+}
+
 }  // namespace velstora

@@ -15,4 +15,9 @@ const char* OutputEncodingText() {
          "設定すると、ファイルやパイプにもすべて UTF-8 で書きます。\n";
 }
 
+// Qt's DLLs beside the program, their licences in the folder beside them.
+const char* QtLicencePlaceText() {
+  return "licenses フォルダー";
+}
+
 }  // namespace velstora

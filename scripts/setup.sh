@@ -13,7 +13,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick libxcb1-dev
+  xvfb xdotool x11-utils imagemagick libxcb1-dev dbus-daemon
   strace util-linux e2fsprogs valgrind
   clang-14 libclang-rt-14-dev
   dpkg-dev lintian python3 appstream desktop-file-utils
@@ -23,7 +23,8 @@ test_packages=(
 # Qt build, Wine to run the programs, NSIS and zip for the packages.
 windows_packages=(
   g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev cmake ninja-build perl
-  wine64 libgtest-dev xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic nsis zip unzip python3
+  wine64 libgtest-dev xvfb xdotool x11-utils imagemagick dbus-daemon fonts-ipafont-gothic nsis unzip
+  python3
 )
 
 windows=false

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds Qt for 64-bit Windows, statically, from Debian's own qt6-base source (the version of the
+# Builds Qt for 64-bit Windows as DLLs, from Debian's own qt6-base source (the version of the
 # Linux build), with the MinGW-w64 cross compiler and the host's moc, rcc and uic; prints the
 # folder it is installed in. Only what velstora needs: Core, Gui, Widgets, the windows platform
-# plugin and the native style.
+# plugin and the native style (and the offscreen platform for the tests). The DLLs ship beside
+# the programs, where a player may replace them with a Qt of his own build; each carries the
+# compiler's runtime in itself, so nothing else needs to be beside them.
+#
+# The same build keeps what it was built from: Debian's source package as fetched, this script,
+# the toolchain file and the recipe, in <prefix>/source/qt6-base-<version>-source.tar, which
+# ships beside the Windows packages.
 #
 # The result is cached outside the tree, in ${VELSTORA_CACHE:-~/.cache/velstora}, under a name
 # that holds a hash of the recipe (the options below, the toolchain file's settings, the source's
@@ -34,7 +40,9 @@ toolchain=$VELSTORA_ROOT/cmake/mingw-w64-x86_64.cmake
 # directwrite3 (the DirectWrite font database does not link with MinGW). OpenGL stays, loaded
 # at run time: the windows platform plugin does not compile without it.
 options=(
-  -DBUILD_SHARED_LIBS=OFF
+  -DBUILD_SHARED_LIBS=ON
+  "-DCMAKE_SHARED_LINKER_FLAGS=-static"
+  "-DCMAKE_MODULE_LINKER_FLAGS=-static"
   -DCMAKE_BUILD_TYPE=Release
   -DFEATURE_optimize_size=ON
   -DQT_BUILD_EXAMPLES=OFF
@@ -164,6 +172,19 @@ for lib in pcre2 zlib libpng; do
   done
 done
 printf '%s\n' "$recipe" >"$work/stage$prefix/velstora-recipe.txt"
+# The corresponding source: Debian's files as fetched, and the recipe that built them.
+(
+  cd "$work"
+  # The recipe as it stands in velstora's tree, so that "bash recipe/scripts/windows-qt.sh" runs.
+  mkdir -p recipe/scripts recipe/cmake
+  cp "$VELSTORA_ROOT/scripts/windows-qt.sh" "$VELSTORA_ROOT/scripts/lib.sh" recipe/scripts/
+  cp "$toolchain" recipe/cmake/
+  cp "$work/stage$prefix/velstora-recipe.txt" recipe/
+  mkdir -p "$work/stage$prefix/source"
+  find qt6-base_* recipe -type f -print | LC_ALL=C sort |
+    tar -cf "$work/stage$prefix/source/qt6-base-$source_version-source.tar" \
+      --owner=0 --group=0 --numeric-owner --mtime=@0 --transform "s|^|qt6-base-$source_version/|" -T -
+) || die "archiving the source failed"
 # An incomplete folder of that name is no one's: a complete one is never left half-written.
 rm -rf "$prefix"
 mv -T "$work/stage$prefix" "$prefix"

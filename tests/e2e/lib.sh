@@ -123,7 +123,7 @@ e2e_cleanup() {
 # Private folders for this test and the cleanup trap; skips when the tools are missing.
 e2e_init() {
   local tool
-  for tool in Xvfb xdotool import identify cmp od; do
+  for tool in Xvfb xdotool import identify cmp od dbus-daemon; do
     command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
   done
   # An ASCII path, so typed file names need no input method.
@@ -145,7 +145,23 @@ e2e_init() {
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
   export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
   unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
-  unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY
+  unset SESSION_MANAGER WAYLAND_DISPLAY
+  e2e__start_bus
+}
+
+# A session bus of the test's own, ended with it. Without one, libdbus starts a bus through
+# dbus-launch where that is installed, which outlives the program and whatever waits for it.
+e2e__start_bus() {
+  local out="$E2E_TMP/bus" address pid
+  dbus-daemon --session --address="unix:path=$E2E_TMP/bus.socket" --fork --nopidfile \
+    --print-address=3 --print-pid=4 \
+    3>"$out.address" 4>"$out.pid" >"$out.log" 2>&1 ||
+    e2e_fail "dbus-daemon did not start: $(cat "$out.log")"
+  if ! read -r address <"$out.address" || ! read -r pid <"$out.pid"; then
+    e2e_fail "dbus-daemon gave no address"
+  fi
+  E2E_PIDS+=("$pid")
+  export DBUS_SESSION_BUS_ADDRESS=$address
 }
 
 # Polls "$@" every 0.1 s until it succeeds or E2E_TIMEOUT seconds have passed.
