@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +23,7 @@
 #include "placement/placement.h"
 #include "platform/sysutils.h"
 #include "widgets/bevel.h"
+#include "widgets/droppedfile.h"
 #include "widgets/edit.h"
 #include "widgets/errorreport.h"
 #include "widgets/groupbox.h"
@@ -137,6 +141,7 @@ void TForm1::CreateControls() {
   QFont windowFont = GothicFont(12);
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
+  setAcceptDrops(true);
 
   // Each group box takes its font before its caption, so that start-up measures the caption
   // once, in the size it is drawn in.
@@ -291,6 +296,19 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   // The status bar keeps to the bottom edge, across the whole width.
   StatusBar1->setGeometry(0, height() - StatusBarHeight, width(), StatusBarHeight);
   TForm::resizeEvent(event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (velstora::DroppedFile(*event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const auto file = velstora::DroppedFile(*event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  // After the drop has returned: the program the file came from waits for it, not for our
+  // question about unwritten edits.
+  QTimer::singleShot(0, this, [this, name = *file] { velstora::Guarded([&] { OpenFile(name); }); });
 }
 
 void TForm1::FormCreate() {

@@ -93,6 +93,9 @@ class TForm1 : public TForm {
   void FormClose() override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A save file dropped on the window is read as the read command reads a chosen one.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  public:
   // True when closing or reading now would lose something: the image differs from the file as
