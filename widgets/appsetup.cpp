@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "widgets/accessibility.h"
+
 namespace {
 
 // Installed faces from the preferred list, then any other Japanese Gothic, best first.
@@ -45,6 +47,7 @@ void SetUpApplication(QApplication& app) {
                 QStringLiteral("IPAPGothic")}));
 
   InstallQtTranslation(app);
+  InstallAccessibility();
 }
 
 void InstallQtTranslation(QCoreApplication& app) {
