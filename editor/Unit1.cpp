@@ -380,6 +380,7 @@ void TForm1::Button1Click() {
   const std::string previous = OpenDialog1->FileName;
   OpenDialog1->FileName.clear();
   OpenDialog1->InitialDir = RestoreLastFolder(PlacementKey);
+  OpenDialog1->RecentFolders = velstora::RestoreRecentFolders(PlacementKey);
   if (!OpenDialog1->Execute()) {
     OpenDialog1->FileName = previous;
     return;

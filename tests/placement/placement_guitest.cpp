@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "placement/lastfolder.h"
 #include "platform/registry.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
@@ -268,6 +269,24 @@ TEST_F(Placement, StoreFolderThatIsAFileKeepsDesignedBoundsAndTheFile) {
   EXPECT_EQ(BoundsOf(window), (Bounds{438, 321, 401, 311}));
   StorePlacement(window, Key);
   EXPECT_EQ(ReadBytes(dir / "velstora"), std::vector<unsigned char>{'x'});
+}
+
+// The folders saves were read from: newest first, each once, as many as the side bar keeps; a
+// store with a hole keeps what comes before it.
+TEST_F(Placement, RecentFoldersAreNewestFirstEachOnceAndBounded) {
+  for (const char* folder : {"/a", "/b", "/a", "/c"}) StoreLastFolder(Key, folder);
+  EXPECT_EQ(RestoreRecentFolders(Key), (std::vector<std::string>{"/c", "/a", "/b"}));
+  EXPECT_EQ(RestoreLastFolder(Key), "/c");
+  for (std::size_t i = 0; i < RecentFolderCount + 3; ++i)
+    StoreLastFolder(Key, "/f" + std::to_string(i));
+  const auto recent = RestoreRecentFolders(Key);
+  ASSERT_EQ(recent.size(), RecentFolderCount);
+  EXPECT_EQ(recent.front(), "/f" + std::to_string(RecentFolderCount + 2));
+  EXPECT_EQ(recent.back(), "/f3");
+
+  WriteStore(
+      "\"RecentFolder1\"=\"/x\"\n\"RecentFolder2\"=dword:00000001\n\"RecentFolder3\"=\"/z\"");
+  EXPECT_EQ(RestoreRecentFolders(Key), (std::vector<std::string>{"/x"}));
 }
 
 }  // namespace

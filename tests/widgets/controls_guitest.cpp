@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -349,6 +350,32 @@ TEST(OpenDialog, OpensInItsInitialFolderOrTheHomeFolderWideEnoughForItsColumns) 
               QDir(c.expected).absolutePath());
     EXPECT_GE(width, 640);
   }
+}
+
+// The folders saves were read from, in the side bar below the system's places and in the history;
+// a folder that is gone is left out.
+TEST(OpenDialog, OffersTheRecentFoldersInItsSideBarAndHistory) {
+  const TempDir dir;
+  for (const char* folder : {"new", "old"}) std::filesystem::create_directory(dir.path() / folder);
+  TOpenDialog dialog;
+  dialog.RecentFolders = {dir / "new", dir / "gone", dir / "old"};
+  QList<QUrl> places;
+  QStringList history;
+  WhenModalShown([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    places = files->sidebarUrls();
+    history = files->history();
+    Key(modal, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(dialog.Execute());
+  const QUrl newer = QUrl::fromLocalFile(QString::fromStdString(dir / "new"));
+  const QUrl older = QUrl::fromLocalFile(QString::fromStdString(dir / "old"));
+  ASSERT_GE(places.size(), 3);
+  EXPECT_EQ(places.mid(places.size() - 2), (QList<QUrl>{newer, older}));
+  EXPECT_TRUE(history.contains(QString::fromStdString(dir / "new")));
+  EXPECT_TRUE(history.contains(QString::fromStdString(dir / "old")));
+  EXPECT_FALSE(history.contains(QString::fromStdString(dir / "gone")));
 }
 
 // The detail view as it opens: every text Japanese, and the size, type and date shown whole.
