@@ -141,6 +141,8 @@ void TForm1::CreateControls() {
   QFont windowFont = GothicFont(12);
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
+  // The controls lie where they were designed: any smaller, some would be cut off.
+  setMinimumSize(401, 311);
   setAcceptDrops(true);
 
   // Each group box takes its font before its caption, so that start-up measures the caption

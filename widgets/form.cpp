@@ -84,6 +84,8 @@ void TForm::ResizeClient(int clientWidth, int clientHeight) {
 
 void TForm::ApplyFrame() {
   if (!FOuterWidth && !FOuterHeight && !FCentred && !FFitPending) return;
+  // Sizes asked for are the normal ones: they wait until the window is no longer maximised.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QSize frame = FrameExtra();
   if (frame.isNull()) return;
   const int clientWidth = FOuterWidth ? *FOuterWidth - frame.width() : width();
@@ -124,11 +126,24 @@ bool TForm::event(QEvent* event) {
     case QEvent::Expose:
     case QEvent::WindowActivate:
       if (isVisible()) ApplyFrame();
+      if (isVisible() &&
+          (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) == 0)
+        RememberNormalBounds();
       break;
     default:
       break;
   }
   return handled;
+}
+
+QRect TForm::NormalBounds() const {
+  return FNormalBounds.value_or(QRect(Left(), Top(), Width(), Height()));
+}
+
+void TForm::RememberNormalBounds() {
+  // Before the frame is known, the outer size asked for is the one to go back to.
+  FNormalBounds =
+      QRect(Left(), Top(), FOuterWidth.value_or(Width()), FOuterHeight.value_or(Height()));
 }
 
 void TForm::CentreOnScreen() {
@@ -185,5 +200,10 @@ void TForm::showEvent(QShowEvent* event) {
     FitOnScreen();
     // A frame the window manager adds later can push the window over an edge again.
     FFitPending = FrameExtra().isNull();
+    if (FMaximizePending) {
+      FMaximizePending = false;
+      RememberNormalBounds();
+      setWindowState(windowState() | Qt::WindowMaximized);
+    }
   }
 }

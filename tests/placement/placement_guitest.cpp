@@ -208,7 +208,7 @@ TEST_F(Placement, RestoredWindowOpensWhereItWasAndIsNoLongerCentred) {
   EXPECT_EQ(StoreText(),
             "REGEDIT4\n\n" + Section +
                 "\"Top\"=dword:00000028\n\"Left\"=dword:0000001e\n\"Width\"=dword:0000012c\n"
-                "\"Height\"=dword:000000c8\n\n");
+                "\"Height\"=dword:000000c8\n\"Maximized\"=dword:00000000\n\n");
   for (int run = 0; run < 3; ++run) {
     Window window(poScreenCenter);
     RestorePlacement(window, Key);
@@ -218,20 +218,47 @@ TEST_F(Placement, RestoredWindowOpensWhereItWasAndIsNoLongerCentred) {
   }
 }
 
-TEST_F(Placement, MaximisedBoundsAreStoredAndRestoredAsNormalBounds) {
-  Bounds maximised{};
+// Maximised it stays, across runs, and goes back to the bounds it had before.
+TEST_F(Placement, TheMaximisedStateIsKeptWithTheBoundsItGoesBackTo) {
+  Bounds normal{};
   {
     Window window(poDesigned);
+    window.show();
+    window.SetLeft(50);
+    window.SetTop(60);
+    QApplication::processEvents();
+    normal = BoundsOf(window);
     window.showMaximized();
     QApplication::processEvents();
-    maximised = BoundsOf(window);
+    ASSERT_NE(BoundsOf(window), normal);
     StorePlacement(window, Key);
   }
+  for (int run = 0; run < 2; ++run) {
+    Window window(poDesigned);
+    RestorePlacement(window, Key);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isMaximized());
+    StorePlacement(window, Key);
+    window.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(BoundsOf(window), normal);
+  }
+}
+
+// A window whose controls need a least size never opens smaller, whatever was stored.
+TEST_F(Placement, AStoredSizeBelowTheLeastIsIgnored) {
+  WriteStore(
+      "\"Top\"=dword:00000028\n\"Left\"=dword:0000001e\n\"Width\"=dword:0000012c\n"
+      "\"Height\"=dword:000001f4");
   Window window(poDesigned);
+  window.setMinimumSize(401, 311);
   RestorePlacement(window, Key);
   window.show();
-  EXPECT_EQ(BoundsOf(window), maximised);
-  EXPECT_FALSE(window.isMaximized());
+  EXPECT_EQ(window.Left(), 30);
+  EXPECT_EQ(window.Top(), 40);
+  EXPECT_EQ(window.width(), 401);
+  EXPECT_EQ(window.Height(), 500);
 }
 
 using velstora::testing::AsUnprivileged;

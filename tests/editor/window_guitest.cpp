@@ -123,4 +123,17 @@ TEST_F(FileDrop, ADragOfNoFileIsRefused) {
   EXPECT_FALSE(enter.isAccepted());
 }
 
+// However small it is made, every control shows whole, the status bar along the bottom.
+TEST_F(FileDrop, TheWindowNeverGetsSmallerThanItsControls) {
+  Window->resize(100, 100);
+  QApplication::processEvents();
+  EXPECT_GE(Window->width(), 401);
+  EXPECT_GE(Window->height(), 311);
+  for (QWidget* child : Window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || child == Window->StatusBar1) continue;
+    EXPECT_TRUE(Window->rect().contains(child->geometry())) << child->objectName().toStdString();
+  }
+  EXPECT_EQ(Window->StatusBar1->geometry().bottom(), Window->rect().bottom());
+}
+
 }  // namespace
