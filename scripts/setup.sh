@@ -17,6 +17,7 @@ test_packages=(
   strace util-linux e2fsprogs valgrind
   clang-14 libclang-rt-14-dev
   dpkg-dev lintian python3 appstream desktop-file-utils
+  openbox python3-pyatspi at-spi2-core dbus
 )
 # The cross compiler with posix threads (Qt needs them), the host's moc, rcc and uic for the
 # Qt build, Wine to run the programs, NSIS and zip for the packages.

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "widgets/form.h"
 #include "widgets/panel.h"
 #include "widgets/statusbar.h"
 #include "widgets/tabcontrol.h"
@@ -112,6 +113,11 @@ class StatusBarAccessible : public QAccessibleWidget {
 };
 
 QAccessibleInterface* Make(const QString&, QObject* object) {
+  // Our windows are plain widgets to Qt, which would call them a client area: a window (a frame
+  // to AT-SPI), or a dialog.
+  if (auto* form = qobject_cast<TForm*>(object); form != nullptr && form->isWindow())
+    return new QAccessibleWidget(
+        form, form->BorderStyle() == bsDialog ? QAccessible::Dialog : QAccessible::Window);
   if (auto* control = qobject_cast<TTabControl*>(object)) return new TabControlAccessible(control);
   if (auto* panel = qobject_cast<TPanel*>(object)) return new PanelAccessible(panel);
   if (auto* bar = qobject_cast<TStatusBar*>(object)) return new StatusBarAccessible(bar);

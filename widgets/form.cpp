@@ -188,6 +188,9 @@ void TForm::showEvent(QShowEvent* event) {
   const bool first = !FPlaced;
   if (first) {
     FPlaced = true;
+    // The focus is drawn from the start, not only after the first Tab: a keyboard user sees
+    // where the keys go.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (Position == poScreenCenter) {
       CentreOnScreen();
       FCentred = FrameExtra().isNull();
