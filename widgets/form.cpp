@@ -99,12 +99,16 @@ void TForm::ApplyFrame() {
   }
   if (FFitPending) {
     FFitPending = false;
-    FitOnScreen();
+    // From where it was put, not where it is said to be now: while the window manager frames it,
+    // a window is first reported at its frame's corner (0, 0), and fitting that would send it
+    // there.
+    FitOnScreen(FPlacedAt);
   }
 }
 
-void TForm::FitOnScreen() {
-  const QRect area = velstora::AvailableAreaFor(frameGeometry());
+void TForm::FitOnScreen(std::optional<QPoint> from) {
+  const QRect outer(from.value_or(frameGeometry().topLeft()), frameGeometry().size());
+  const QRect area = velstora::AvailableAreaFor(outer);
   if (area.isEmpty()) return;
   // A window the user may resize is made small enough to fit; a dialog keeps its one size.
   const QSize frame = FrameExtra();
@@ -112,7 +116,8 @@ void TForm::FitOnScreen() {
     ResizeClient(std::min(Width(), area.width()) - frame.width(),
                  std::min(Height(), area.height()) - frame.height());
   }
-  const QRect fitted = velstora::FitInto(frameGeometry(), area);
+  const QPoint corner = from.value_or(frameGeometry().topLeft());
+  const QRect fitted = velstora::FitInto(QRect(corner, frameGeometry().size()), area);
   if (fitted.topLeft() != frameGeometry().topLeft()) move(fitted.topLeft());
 }
 
@@ -203,6 +208,7 @@ void TForm::showEvent(QShowEvent* event) {
     FitOnScreen();
     // A frame the window manager adds later can push the window over an edge again.
     FFitPending = FrameExtra().isNull();
+    FPlacedAt = frameGeometry().topLeft();
     if (FMaximizePending) {
       FMaximizePending = false;
       RememberNormalBounds();

@@ -64,7 +64,8 @@ class TForm : public QWidget {
  private:
   QSize FrameExtra() const;
   void CentreOnScreen();
-  void FitOnScreen();
+  // Moves the window (its outer corner at from, else where it is) just onto its screen.
+  void FitOnScreen(std::optional<QPoint> from = std::nullopt);
   // Once a frame is known, turns outer sizes asked for before it into client sizes.
   void ApplyFrame();
   void RememberNormalBounds();
@@ -76,6 +77,7 @@ class TForm : public QWidget {
   bool FCentred = false;     // centred before the frame was known: centre again with it
   bool FFitPending = false;  // fitted before the frame was known: fit again with it
   bool FMaximizePending = false;
+  QPoint FPlacedAt;  // the outer corner it was first put at
   std::optional<QRect> FNormalBounds;
   std::optional<int> FOuterWidth;
   std::optional<int> FOuterHeight;
