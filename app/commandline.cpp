@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "app/messages.h"
+#include "platform/display.h"
 #include "platform/exceptions.h"
 #include "widgets/appsetup.h"
 
@@ -138,37 +138,7 @@ StartRequest ReadStartArguments(const std::vector<std::string>& arguments) {
 }
 
 bool DisplayAvailable(const StartRequest& request) {
-#if defined(_WIN32)
-  (void)request;
-  return true;
-#else
-  std::string platform = request.Platform;
-  if (platform.empty()) {
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    platform = chosen != nullptr ? chosen : "";
-  }
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  // A list ("wayland;xcb") is tried in order: any one that can start will do.
-  std::string_view rest(platform);
-  if (rest.empty()) return set("DISPLAY");  // Qt's default here is xcb
-  while (!rest.empty()) {
-    const auto end = rest.find(';');
-    std::string_view one = rest.substr(0, end);
-    one = one.substr(0, one.find(':'));  // "offscreen:fontengine=..." names offscreen
-    if (one == "xcb") {
-      if (set("DISPLAY")) return true;
-    } else if (one.starts_with("wayland")) {
-      if (set("WAYLAND_DISPLAY")) return true;
-    } else if (!one.empty()) {
-      return true;  // offscreen, vnc, eglfs ...: Qt judges them itself
-    }
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  }
-  return false;
-#endif
+  return velstora::DisplayAvailable(request.Platform);
 }
 
 int AnswerOnTerminal(int argc, char** argv, const StartRequest& request) {

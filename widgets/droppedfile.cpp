@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/uripath.h"
+
 namespace velstora {
 
 namespace {
@@ -24,14 +26,7 @@ std::optional<std::string> LocalName(const QByteArray& uri) {
   }
   const QByteArray bytes = QByteArray::fromPercentEncoding(rest);
   if (bytes.isEmpty() || bytes.contains('\0')) return std::nullopt;
-#if defined(_WIN32)
-  // "/C:/Games/KOUKAI2.DAT": the drive's letter follows the slash; paths shown with backslashes.
-  QByteArray name = bytes.mid(1);
-  name.replace('/', '\\');
-  return name.toStdString();
-#else
-  return bytes.toStdString();
-#endif
+  return velstora::NameFromUriPath(bytes.toStdString());
 }
 
 }  // namespace
