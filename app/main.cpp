@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
   // here touches the settings store or a save file.
   QApplication app(argc, argv);
   velstora::SetUpApplication(app);
-  QImageReader icon(QStringLiteral(":/app/icons/velstora-128.png"), "PNG");
+  // The PNG's pixels as a bitmap: read without a PNG decoder, which would cost every start a
+  // tenth of a megabyte of memory.
+  QImageReader icon(QStringLiteral(":/app/icons/velstora-128.bmp"), "BMP");
   icon.setAutoDetectImageFormat(false);
   app.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
 

@@ -52,6 +52,9 @@ e2e_start "$binary"
 first=$E2E_APP_PID
 wait_window_of "$first" "$editor_title"
 editor=$E2E_WID
+# The program's emblem as the window's icon, at its full size.
+xprop -id "$editor" _NET_WM_ICON | grep -q 'Icon (128 x 128)' ||
+  e2e_fail "the window has no 128 x 128 icon: $(xprop -id "$editor" _NET_WM_ICON | head -c 200)"
 
 # The second copy shows the message box, captioned with the program's name, and nothing else.
 e2e_start "$binary"
