@@ -17,7 +17,10 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 QSize TForm::FrameExtra() const {
   const QRect outer = frameGeometry();
-  return {outer.width() - width(), outer.height() - height()};
+  const QSize extra(outer.width() - width(), outer.height() - height());
+  // While the window manager reparents the window, its frame can be reported smaller than the
+  // window (1 x 1): no frame to go by yet.
+  return extra.width() < 0 || extra.height() < 0 ? QSize() : extra;
 }
 
 int TForm::Left() const {

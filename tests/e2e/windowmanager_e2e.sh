@@ -38,10 +38,12 @@ write_store() { # left top maximized
 # the root (xwininfo's, which is exact) and the frame's extents around it.
 outer() { # wid -> E2E_OUTER="x y w h", E2E_EXTENTS="left right top bottom"
   local x y w h
-  x=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')
-  y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
-  w=$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')
-  h=$(xwininfo -id "$1" | sed -n 's/^ *Height: *//p')
+  local info
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info" | head -n 1)
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info" | head -n 1)
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info" | head -n 1)
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info" | head -n 1)
   E2E_EXTENTS=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   read -r left right top bottom <<<"$E2E_EXTENTS"
   E2E_OUTER="$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
@@ -64,11 +66,15 @@ quit() { # pid wid: 作業終了, answered Yes
   e2e_wait_exit "$1"
 }
 
+# The program's own top-level window (not a frame the window manager made around it).
+editor_of__found() { E2E_WID=$(xdotool search --all --onlyvisible --pid "$1" --name '^エディット画面$' 2>/dev/null | head -n 1) && [ -n "$E2E_WID" ]; }
+wait_editor() { e2e_poll editor_of__found "$1" || e2e_fail "process $1 shows no editor"; }
+
 # Partly off the right and bottom edges: moved in by just as much as lay out.
 write_store 1100 900 0
 e2e_start "$binary"
 app=$E2E_APP_PID
-e2e_wait_window '^エディット画面$'
+wait_editor "$app"
 editor=$E2E_WID
 e2e_wait_painted "$editor"
 outer "$editor"
@@ -81,7 +87,7 @@ quit "$app" "$editor"
 write_store 200 150 0
 e2e_start "$binary"
 app=$E2E_APP_PID
-e2e_wait_window '^エディット画面$'
+wait_editor "$app"
 editor=$E2E_WID
 e2e_wait_painted "$editor"
 e2e_poll settled__near "$editor" 200 150 || e2e_fail "a window that fits moved to $E2E_OUTER"
@@ -90,7 +96,7 @@ quit "$app" "$editor"
 write_store 200 150 1
 e2e_start "$binary"
 app=$E2E_APP_PID
-e2e_wait_window '^エディット画面$'
+wait_editor "$app"
 editor=$E2E_WID
 maximised() { xprop -id "$1" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ\|_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT'; }
 e2e_poll maximised "$editor" || e2e_fail "a window stored maximised opens as $(xprop -id "$editor" _NET_WM_STATE)"
