@@ -3,13 +3,17 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QString>
 
-#include <ostream>
+#include <array>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "app/messages.h"
-#include "platform/cliargs.h"
+#include "platform/display.h"
+#include "platform/exceptions.h"
+#include "platform/terminaltext.h"
 #include "platform/version.h"
 #include "widgets/appsetup.h"
 
@@ -20,79 +24,141 @@ QString Q(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-enum class Stream { Out, Err };
-
-// Through the console output of velstora-cli: a Windows console shows it whatever its code page.
-void Print(Stream stream, const QString& text) {
-  ConsoleOutput console;
-  std::ostream& out = stream == Stream::Out ? console.Out() : console.Err();
-  out << text.toStdString();
-  out.flush();
+// As velstora-cli writes: a Windows console shows it whatever its code page.
+void Print(TerminalStream stream, const std::string& text) {
+  WriteTerminalText(stream, text);
 }
 
-const QString Help = QStringLiteral("help");
-const QString Version = QStringLiteral("version");
+// The options QGuiApplication and QApplication take out of the command line, by whether a value
+// follows. Any of them may be written with one dash or two.
+constexpr std::array<std::string_view, 18> QtValueOptions{"platform",
+                                                          "platformpluginpath",
+                                                          "platformtheme",
+                                                          "plugin",
+                                                          "qwindowgeometry",
+                                                          "qwindowicon",
+                                                          "qwindowtitle",
+                                                          "display",
+                                                          "geometry",
+                                                          "title",
+                                                          "name",
+                                                          "session",
+                                                          "style",
+                                                          "stylesheet",
+                                                          "visual",
+                                                          "inputstyle",
+                                                          "im",
+                                                          "fontengine"};
+constexpr std::array<std::string_view, 6> QtFlagOptions{"reverse", "widgetcount", "nograb",
+                                                        "dograb",  "sync",        "testability"};
 
-// Help and version, and one optional file. "-platform xcb" and Qt's other options are taken
-// by the QApplication before the second parse, so single-dash words are options of one name.
-// Our own help and version options: Qt's translation lacks the texts of its built-in ones.
+template <std::size_t N>
+bool Among(const std::array<std::string_view, N>& names, std::string_view name) {
+  for (std::string_view known : names)
+    if (known == name) return true;
+  return false;
+}
+
+// A name made absolute against the current folder, as the dialog's choice is. Through char8_t,
+// because a path made from a plain string reads it in the ANSI code page on Windows; elsewhere
+// the bytes pass as they are, whatever their encoding.
+std::string Absolute(const std::string& name) {
+  const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return name;
+  // In the system's own form (backslashes on Windows), as the dialog gives it.
+  const std::u8string text = absolute.make_preferred().u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Help and version, and one optional file, in Qt's parser for its Japanese help text.
 void Describe(QCommandLineParser& parser) {
   parser.setApplicationDescription(Q(DescriptionText));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.addOption(QCommandLineOption({QStringLiteral("h"), Help}, Q(HelpOptionText)));
-  parser.addOption(QCommandLineOption({QStringLiteral("v"), Version}, Q(VersionOptionText)));
+  parser.addOption(
+      QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, Q(HelpOptionText)));
+  parser.addOption(
+      QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")}, Q(VersionOptionText)));
   parser.addPositionalArgument(QStringLiteral("FILE"), Q(FileArgumentText),
                                QStringLiteral("[FILE]"));
 }
 
 }  // namespace
 
-std::optional<int> AnswerOnTerminal(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  {
-    // Other mistakes are for the second parse, once Qt has taken its own options.
-    QCommandLineParser probe;
-    Describe(probe);
-    probe.parse(arguments);
-    if (!probe.isSet(Help) && !probe.isSet(Version)) return std::nullopt;
+StartRequest ReadStartArguments(const std::vector<std::string>& arguments) {
+  StartRequest request;
+  std::vector<std::string> files;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      files.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string_view name(argument);
+    name.remove_prefix(name.starts_with("--") ? 2 : 1);
+    std::string_view value;
+    bool hasValue = false;
+    if (const auto equals = name.find('='); equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+      hasValue = true;
+    }
+    if (!hasValue && (name == "h" || name == "help")) {
+      request.Help = true;
+    } else if (!hasValue && (name == "v" || name == "version")) {
+      request.Version = true;
+    } else if (!hasValue && Among(QtFlagOptions, name)) {
+    } else if (Among(QtValueOptions, name) && (hasValue || i + 1 < arguments.size())) {
+      if (!hasValue) value = arguments[++i];
+      if (name == "platform") request.Platform = std::string(value);
+    } else {
+      PrintUsageError(SubstituteArg(UnknownOptionText, argument));
+      request.ExitCode = ExitUsage;
+      return request;
+    }
   }
+  if (request.Help || request.Version) return request;
+  if (files.size() > 1) {
+    PrintUsageError(TooManyFilesText);
+    request.ExitCode = ExitUsage;
+    return request;
+  }
+  // An empty name stays empty: the read reports it as the dialog's read would.
+  if (!files.empty())
+    request.File = files.front().empty() ? std::string() : Absolute(files.front());
+  return request;
+}
+
+bool DisplayAvailable(const StartRequest& request) {
+  return velstora::DisplayAvailable(request.Platform);
+}
+
+int AnswerOnTerminal(int argc, char** argv, const StartRequest& request) {
   // An application object without windows needs no display; it gives Qt's help texts in
   // Japanese and the program's name.
   QCoreApplication core(argc, argv);
-  QCoreApplication::setApplicationVersion(QString::fromLatin1(VersionText));
+  QCoreApplication::setApplicationVersion(QString::fromUtf8(VersionText));
   InstallQtTranslation(core);
-  QCommandLineParser parser;
-  Describe(parser);
-  parser.parse(QCoreApplication::arguments());
-  if (parser.isSet(Help)) {
-    Print(Stream::Out, parser.helpText());
+  if (request.Help) {
+    QCommandLineParser parser;
+    Describe(parser);
+    Print(TerminalStream::Out, parser.helpText().toStdString());
   } else {
-    Print(Stream::Out, QCoreApplication::applicationName() + u' ' +
-                           QCoreApplication::applicationVersion() + u'\n');
+    Print(TerminalStream::Out, (QCoreApplication::applicationName() + u' ' +
+                                QCoreApplication::applicationVersion() + u'\n')
+                                   .toStdString());
   }
   return 0;
 }
 
-StartRequest ReadStartArguments(const QStringList& arguments) {
-  QCommandLineParser parser;
-  Describe(parser);
-  if (!parser.parse(arguments)) {
-    Print(Stream::Err, parser.errorText() + u'\n' + Q(SeeHelpText) + u'\n');
-    return {ExitUsage, std::nullopt};
-  }
-  const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) {
-    Print(Stream::Err, Q(TooManyFilesText) + u'\n' + Q(SeeHelpText) + u'\n');
-    return {ExitUsage, std::nullopt};
-  }
-  if (files.isEmpty()) return {};
-  // An empty name stays empty: the read reports it as the dialog's read would.
-  const QString& file = files.first();
-  // In the system's own form (backslashes on Windows), as the dialog gives it.
-  return {std::nullopt,
-          file.isEmpty() ? std::string()
-                         : QDir::toNativeSeparators(QDir::current().filePath(file)).toStdString()};
+void PrintUsageError(const std::string& message) {
+  Print(TerminalStream::Err, message + '\n' + SeeHelpText + '\n');
 }
 
 }  // namespace velstora::app

@@ -14,7 +14,11 @@ inline constexpr const char* FileArgumentText =
     "起動してすぐに読み込むセーブデータ（「ファイル読み込み」で選んだのと同じに読み込みます）。";
 inline constexpr const char* TooManyFilesText = "ファイルは一つだけ指定できます。";
 inline constexpr const char* SeeHelpText = "使い方は velstora --help で表示します。";
+inline constexpr const char* UnknownOptionText = "オプション %s は使えません。";
+inline constexpr const char* NoDisplayText =
+    "ディスプレイに接続できないので、ウィンドウを開けません。環境変数 DISPLAY を確かめて下さい。";
 
-inline constexpr int ExitUsage = 2;  // a command line it cannot follow: no window was shown
+inline constexpr int ExitUsage = 2;      // a command line it cannot follow: no window was shown
+inline constexpr int ExitNoDisplay = 1;  // nowhere to show a window
 
 }  // namespace velstora::app

@@ -240,6 +240,10 @@ extra=$(awk -v a="$v_kib" -v b="$b_kib" 'BEGIN { printf "%.1f", (a - b) / 1024 }
 row "peak memory (VmHWM): velstora − bare Qt window" \
   "$extra MiB ($(mib "$v_kib") MiB / $(mib "$b_kib") MiB; with one button $(mib "$t_kib") MiB)" \
   "≤ 10 MiB" "$(meets "$extra" '<=' 10)"
+text_extra=$(awk -v a="$v_kib" -v b="$t_kib" 'BEGIN { printf "%.1f", (a - b) / 1024 }')
+row "peak memory (VmHWM): velstora − bare Qt window with one captioned button" \
+  "$text_extra MiB ($(mib "$v_kib") MiB / $(mib "$t_kib") MiB)" \
+  "≤ 2 MiB" "$(meets "$text_extra" '<=' 2)"
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 qt=$(pkg-config --modversion Qt6Core 2>/dev/null || echo '?')

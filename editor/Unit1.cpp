@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +31,7 @@
 #include "placement/placement.h"
 #include "platform/sysutils.h"
 #include "widgets/bevel.h"
+#include "widgets/droppedfile.h"
 #include "widgets/edit.h"
 #include "widgets/errorreport.h"
 #include "widgets/groupbox.h"
@@ -170,6 +174,9 @@ void TForm1::CreateControls() {
   QFont windowFont = GothicFont(12);
   setFont(windowFont);
   DesignBounds(438, 321, 401, 311);
+  // The controls lie where they were designed: any smaller, some would be cut off.
+  setMinimumSize(401, 311);
+  setAcceptDrops(true);
 
   // Each group box takes its font before its caption, so that start-up measures the caption
   // once, in the size it is drawn in.
@@ -403,6 +410,19 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (velstora::DroppedFile(*event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const auto file = velstora::DroppedFile(*event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  // After the drop has returned: the program the file came from waits for it, not for our
+  // question about unwritten edits.
+  QTimer::singleShot(0, this, [this, name = *file] { velstora::Guarded([&] { OpenFile(name); }); });
+}
+
 void TForm1::FormCreate() {
   StartWaitingForASave();
 }
@@ -477,6 +497,7 @@ void TForm1::ReadSave() {
   const std::string previous = OpenDialog1->FileName;
   OpenDialog1->FileName.clear();
   OpenDialog1->InitialDir = RestoreLastFolder(PlacementKey);
+  OpenDialog1->RecentFolders = velstora::RestoreRecentFolders(PlacementKey);
   if (!OpenDialog1->Execute()) {
     OpenDialog1->FileName = previous;
     return;

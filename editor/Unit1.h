@@ -99,6 +99,9 @@ class TForm1 : public TForm {
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A save file dropped on the window is read as the read command reads a chosen one.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  public:
   // True when closing or reading now would lose something: the image differs from the file as

@@ -18,6 +18,7 @@ namespace {
 
 struct Stored {
   std::optional<int> Top, Left, Width, Height;
+  bool Maximized = false;
 };
 
 // The values in order, up to the first that cannot be read. OpenKey reads the store once; the
@@ -34,14 +35,19 @@ Stored ReadStored(const std::string& key) {
     stored.Height = registry.ReadInteger("Height");
   } catch (...) {
   }
+  try {
+    stored.Maximized = registry.ReadInteger("Maximized") != 0;
+  } catch (...) {
+  }
   registry.CloseKey();
   return stored;
 }
 
 // A size of zero or less is never mapped by Qt, and a window larger than every screen cannot be
-// moved back; either would leave the window out of reach.
-bool SizeFits(int size, int most) {
-  return size > 0 && (most <= 0 || size <= most);
+// moved back; either would leave the window out of reach. One below the window's least would hide
+// some of its controls.
+bool SizeFits(int size, int least, int most) {
+  return size > 0 && size >= least && (most <= 0 || size <= most);
 }
 
 // Some part of the top edge on a screen, so the window can be seen and dragged by its caption.
@@ -68,8 +74,10 @@ void RestorePlacement(TForm& window, const std::string& key) {
     QRect available;
     for (const QScreen* screen : QGuiApplication::screens())
       available = available.united(screen->availableGeometry());
-    const bool widthFits = stored.Width && SizeFits(*stored.Width, available.width());
-    const bool heightFits = stored.Height && SizeFits(*stored.Height, available.height());
+    const bool widthFits =
+        stored.Width && SizeFits(*stored.Width, window.minimumWidth(), available.width());
+    const bool heightFits =
+        stored.Height && SizeFits(*stored.Height, window.minimumHeight(), available.height());
     const int width = widthFits ? *stored.Width : window.Width();
     const bool placed = TopEdgeOnScreen(stored.Left.value_or(window.Left()), *stored.Top, width);
 
@@ -79,6 +87,8 @@ void RestorePlacement(TForm& window, const std::string& key) {
     if (widthFits) window.SetWidth(*stored.Width);
     if (heightFits) window.SetHeight(*stored.Height);
     if (placed && stored.Height) window.Position = poDesigned;
+    // Shown maximised, and back at these bounds when restored.
+    if (stored.Maximized && window.BorderStyle() == bsSizeable) window.MaximizeWhenShown();
   } catch (...) {
   }
 }
@@ -88,11 +98,17 @@ void StorePlacement(TForm& window, const std::string& key) {
     TRegistry registry;
     registry.RootKey = HKEY_LOCAL_MACHINE;
     registry.OpenKey(key, true);  // when it fails, the write fails and ends the store
-    // In their order, in one rewrite of the store: a large store is parsed once, not four times.
-    registry.WriteIntegers({{"Top", window.Top()},
-                            {"Left", window.Left()},
-                            {"Width", window.Width()},
-                            {"Height", window.Height()}});
+    // A maximised window keeps the bounds it goes back to, and that it was maximised.
+    const bool maximized = window.isMaximized();
+    const QRect outer = maximized
+                            ? window.NormalBounds()
+                            : QRect(window.Left(), window.Top(), window.Width(), window.Height());
+    // In their order, in one rewrite of the store: a large store is parsed once, not five times.
+    registry.WriteIntegers({{"Top", outer.top()},
+                            {"Left", outer.left()},
+                            {"Width", outer.width()},
+                            {"Height", outer.height()},
+                            {"Maximized", maximized ? 1 : 0}});
     registry.CloseKey();
   } catch (...) {
   }

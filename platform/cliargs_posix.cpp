@@ -1,27 +1,12 @@
 #include "platform/cliargs.h"
 
-#include <iostream>
-
 namespace velstora {
 
+// Alone in its file: the window takes its arguments from here, and must not pull in the
+// standard streams' start-up (their locale work is a third of a megabyte of memory).
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   if (argc <= 1 || argv == nullptr) return {};
   return std::vector<std::string>(argv + 1, argv + argc);
-}
-
-struct ConsoleOutput::TStreams {};
-
-ConsoleOutput::ConsoleOutput(RedirectedText) {}
-ConsoleOutput::~ConsoleOutput() {
-  std::cout.flush();
-}
-
-std::ostream& ConsoleOutput::Out() {
-  return std::cout;
-}
-
-std::ostream& ConsoleOutput::Err() {
-  return std::cerr;
 }
 
 }  // namespace velstora

@@ -18,6 +18,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   dpkg-dev lintian python3 appstream desktop-file-utils
   clang-format shellcheck
+  openbox python3-pyatspi at-spi2-core dbus
 )
 # The cross compiler with posix threads (Qt needs them), the host's moc, rcc and uic for the
 # Qt build, Wine to run the programs, NSIS and zip for the packages.

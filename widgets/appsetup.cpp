@@ -11,6 +11,8 @@
 
 #include <utility>
 #include <vector>
+
+#include "widgets/accessibility.h"
 #include "widgets/texts.h"
 
 namespace {
@@ -89,6 +91,7 @@ void SetUpApplication(QApplication& app) {
                        QStringLiteral("IPAPGothic")}));
 
   InstallQtTranslation(app);
+  InstallAccessibility();
 }
 
 void InstallQtTranslation(QCoreApplication& app) {

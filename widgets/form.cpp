@@ -17,7 +17,10 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 QSize TForm::FrameExtra() const {
   const QRect outer = frameGeometry();
-  return {outer.width() - width(), outer.height() - height()};
+  const QSize extra(outer.width() - width(), outer.height() - height());
+  // While the window manager reparents the window, its frame can be reported smaller than the
+  // window (1 x 1): no frame to go by yet.
+  return extra.width() < 0 || extra.height() < 0 ? QSize() : extra;
 }
 
 int TForm::Left() const {
@@ -84,6 +87,8 @@ void TForm::ResizeClient(int clientWidth, int clientHeight) {
 
 void TForm::ApplyFrame() {
   if (!FOuterWidth && !FOuterHeight && !FCentred && !FFitPending) return;
+  // Sizes asked for are the normal ones: they wait until the window is no longer maximised.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QSize frame = FrameExtra();
   if (frame.isNull()) return;
   const int clientWidth = FOuterWidth ? *FOuterWidth - frame.width() : width();
@@ -97,12 +102,16 @@ void TForm::ApplyFrame() {
   }
   if (FFitPending) {
     FFitPending = false;
-    FitOnScreen();
+    // From where it was put, not where it is said to be now: while the window manager frames it,
+    // a window is first reported at its frame's corner (0, 0), and fitting that would send it
+    // there.
+    FitOnScreen(FPlacedAt);
   }
 }
 
-void TForm::FitOnScreen() {
-  const QRect area = velstora::AvailableAreaFor(frameGeometry());
+void TForm::FitOnScreen(std::optional<QPoint> from) {
+  const QRect outer(from.value_or(frameGeometry().topLeft()), frameGeometry().size());
+  const QRect area = velstora::AvailableAreaFor(outer);
   if (area.isEmpty()) return;
   // A window the user may resize is made small enough to fit; a dialog keeps its one size.
   const QSize frame = FrameExtra();
@@ -110,7 +119,8 @@ void TForm::FitOnScreen() {
     ResizeClient(std::min(Width(), area.width()) - frame.width(),
                  std::min(Height(), area.height()) - frame.height());
   }
-  const QRect fitted = velstora::FitInto(frameGeometry(), area);
+  const QPoint corner = from.value_or(frameGeometry().topLeft());
+  const QRect fitted = velstora::FitInto(QRect(corner, frameGeometry().size()), area);
   if (fitted.topLeft() != frameGeometry().topLeft()) move(fitted.topLeft());
 }
 
@@ -124,11 +134,24 @@ bool TForm::event(QEvent* event) {
     case QEvent::Expose:
     case QEvent::WindowActivate:
       if (isVisible()) ApplyFrame();
+      if (isVisible() &&
+          (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) == 0)
+        RememberNormalBounds();
       break;
     default:
       break;
   }
   return handled;
+}
+
+QRect TForm::NormalBounds() const {
+  return FNormalBounds.value_or(QRect(Left(), Top(), Width(), Height()));
+}
+
+void TForm::RememberNormalBounds() {
+  // Before the frame is known, the outer size asked for is the one to go back to.
+  FNormalBounds =
+      QRect(Left(), Top(), FOuterWidth.value_or(Width()), FOuterHeight.value_or(Height()));
 }
 
 void TForm::CentreOnScreen() {
@@ -173,6 +196,9 @@ void TForm::showEvent(QShowEvent* event) {
   const bool first = !FPlaced;
   if (first) {
     FPlaced = true;
+    // The focus is drawn from the start, not only after the first Tab: a keyboard user sees
+    // where the keys go.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (Position == poScreenCenter) {
       CentreOnScreen();
       FCentred = FrameExtra().isNull();
@@ -185,5 +211,11 @@ void TForm::showEvent(QShowEvent* event) {
     FitOnScreen();
     // A frame the window manager adds later can push the window over an edge again.
     FFitPending = FrameExtra().isNull();
+    FPlacedAt = frameGeometry().topLeft();
+    if (FMaximizePending) {
+      FMaximizePending = false;
+      RememberNormalBounds();
+      setWindowState(windowState() | Qt::WindowMaximized);
+    }
   }
 }

@@ -36,6 +36,12 @@ class TForm : public QWidget {
   TPosition Position = poDesigned;
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
 
+  // The outer bounds the window had when last neither maximised nor minimised (its bounds now
+  // when it never was); what it goes back to from maximised.
+  QRect NormalBounds() const;
+  // Shows the window maximised when it is first shown, once placed at its normal bounds.
+  void MaximizeWhenShown() { FMaximizePending = true; }
+
   // Shows the window application-modal and returns when it has been closed.
   void ShowModal();
 
@@ -58,9 +64,11 @@ class TForm : public QWidget {
  private:
   QSize FrameExtra() const;
   void CentreOnScreen();
-  void FitOnScreen();
+  // Moves the window (its outer corner at from, else where it is) just onto its screen.
+  void FitOnScreen(std::optional<QPoint> from = std::nullopt);
   // Once a frame is known, turns outer sizes asked for before it into client sizes.
   void ApplyFrame();
+  void RememberNormalBounds();
   // Every change of size by the program goes through here, so a dialog's size stays fixed at it.
   void ResizeClient(int clientWidth, int clientHeight);
 
@@ -68,6 +76,9 @@ class TForm : public QWidget {
   bool FPlaced = false;
   bool FCentred = false;     // centred before the frame was known: centre again with it
   bool FFitPending = false;  // fitted before the frame was known: fit again with it
+  bool FMaximizePending = false;
+  QPoint FPlacedAt;  // the outer corner it was first put at
+  std::optional<QRect> FNormalBounds;
   std::optional<int> FOuterWidth;
   std::optional<int> FOuterHeight;
 };

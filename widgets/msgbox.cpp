@@ -1,5 +1,6 @@
 #include "widgets/msgbox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -52,7 +54,19 @@ constexpr int RoomBesideText = 160;
 // A message box that places itself in the middle of the screen, whatever window is active.
 class CentredMessageBox : public QMessageBox {
  public:
-  CentredMessageBox() { setObjectName(QStringLiteral("messageBox")); }
+  CentredMessageBox() {
+    setObjectName(QStringLiteral("messageBox"));
+    // A dialog to the window manager: a title and a close box, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+  }
+
+  // Kept above the window it speaks for, as the system's own box is.
+  void BelongTo(QWidget* owner) {
+    if (owner == nullptr || owner == this || owner->windowHandle() == nullptr) return;
+    createWinId();
+    if (windowHandle() != nullptr) windowHandle()->setTransientParent(owner->windowHandle());
+  }
 
   // Qt's box wraps a long text at a width of its own choosing, anywhere inside a word of
   // Japanese: the text is broken between phrases here instead, and the label made wide enough
@@ -98,6 +112,7 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
   box.setTextFormat(Qt::PlainText);
   box.SetMessage(QString::fromStdString(text));
   box.setWindowModality(Qt::ApplicationModal);
+  box.BelongTo(QApplication::activeWindow());
 
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR:

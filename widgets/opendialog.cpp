@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -165,6 +166,21 @@ void FitDetailView(QFileDialog& dialog, const QWidget* owner) {
   splitter->setSizes({side, std::max(wanted.width() - side - Frame, 1)});
 }
 
+// The player's save folders beside the system's places, and in the history's list.
+void OfferRecentFolders(QFileDialog& dialog, const std::vector<std::string>& folders) {
+  QList<QUrl> places = dialog.sidebarUrls();
+  QStringList history;
+  for (const std::string& folder : folders) {
+    const QString path = QString::fromStdString(folder);
+    if (folder.empty() || !QFileInfo(path).isDir()) continue;
+    history << QDir(path).absolutePath();
+    const QUrl url = QUrl::fromLocalFile(QDir(path).absolutePath());
+    if (!places.contains(url)) places << url;
+  }
+  dialog.setSidebarUrls(places);
+  dialog.setHistory(history);
+}
+
 }  // namespace
 
 std::string TOpenDialog::OpeningFolder() const {
@@ -202,6 +218,7 @@ bool TOpenDialog::Execute() {
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   dialog.setDirectory(QString::fromStdString(test.LastFolder));
+  OfferRecentFolders(dialog, RecentFolders);
   if (!FileName.empty()) dialog.selectFile(QString::fromStdString(FileName));
   if (!native) {
     FitDetailView(dialog, FOwner);

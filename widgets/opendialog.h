@@ -3,6 +3,7 @@
 #include <QObject>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -17,6 +18,9 @@ class TOpenDialog : public QObject {
   std::string FileName;  // the name the dialog opens with, and the full path chosen
   std::string Filter;
   std::string InitialDir;  // where it opens when FileName names no folder; empty: the home folder
+  // Folders offered in the side bar (below the system's places) and the history, newest first;
+  // those that are gone are left out.
+  std::vector<std::string> RecentFolders;
 
   // Runs the dialog modally. True when the user chose a name (then in FileName); on cancel
   // FileName is left as it was.

@@ -1,5 +1,6 @@
 #include "widgets/panel.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent) {
@@ -10,6 +11,9 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent) {
 void TPanel::SetCaption(const QString& caption) {
   FCaption = caption;
   update();
+  // A prompt that changes is read out again.
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 void TPanel::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -15,7 +16,6 @@ TUpDown::TUpDown(QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   for (QToolButton* button : {FUp, FDown}) {
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRepeat(true);
     button->setAutoRaise(false);
   }
   FUp->setArrowType(Qt::UpArrow);
@@ -25,8 +25,13 @@ TUpDown::TUpDown(QWidget* parent)
   // Arrows have no text: a screen reader needs a name to read.
   FUp->setAccessibleName(QString::fromUtf8(velstora::texts::StepUpName));
   FDown->setAccessibleName(QString::fromUtf8(velstora::texts::StepDownName));
-  connect(FUp, &QToolButton::clicked, this, [this] { Step(+1); });
-  connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
+  // A press steps at once; held, the button repeats ever faster, as a spin box's does.
+  FRepeat.setSingleShot(true);
+  connect(&FRepeat, &QTimer::timeout, this, &TUpDown::Repeat);
+  connect(FUp, &QToolButton::pressed, this, [this] { Press(+1); });
+  connect(FDown, &QToolButton::pressed, this, [this] { Press(-1); });
+  for (QToolButton* button : {FUp, FDown})
+    connect(button, &QToolButton::released, this, [this] { FRepeat.stop(); });
   resize(15, 23);
 }
 
@@ -74,6 +79,23 @@ void TUpDown::Step(int direction) {
     next = current > high ? high : current <= low ? high : std::max(current - Increment, low);
   }
   SetPosition(static_cast<int>(next));
+}
+
+void TUpDown::Press(int direction) {
+  FHeld = direction;
+  FRate = style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, this);
+  FAcceleration = 0;
+  Step(direction);
+  FRepeat.start(style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, this));
+}
+
+void TUpDown::Repeat() {
+  QToolButton* held = FHeld > 0 ? FUp : FDown;
+  if (!held->isDown() || !isEnabled()) return;
+  Step(FHeld);
+  // Each repeat comes a twentieth of the first rate sooner, down to 10 ms: Qt's spin box's pace.
+  FAcceleration += FRate / 20;
+  FRepeat.start(std::max(10, FRate - FAcceleration));
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QLineEdit;
@@ -8,8 +9,8 @@ class QToolButton;
 // An up/down button pair that steps the number shown in its associated box, in any form a store
 // reads ("$1F", "+7"; no number counts as 0), within Min..Max and never against the arrow: Up
 // from below Min gives Min, Down from above Max gives Max, and at the end the arrow points to the
-// box stays as it is. It writes the new number into the box as decimal text and never limits
-// what the user types there.
+// box stays as it is. A button held down repeats, faster the longer it is held. It writes the new
+// number into the box as decimal text and never limits what the user types there.
 class TUpDown : public QWidget {
   Q_OBJECT
 
@@ -38,8 +39,15 @@ class TUpDown : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Press(int direction);
+  void Repeat();
+
   QToolButton* FUp;
   QToolButton* FDown;
+  QTimer FRepeat;
+  int FHeld = 0;  // the direction of the button held down
+  int FRate = 0;
+  int FAcceleration = 0;
   QLineEdit* FAssociate = nullptr;
   int FPosition = 0;
 };

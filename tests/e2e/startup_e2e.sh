@@ -2,8 +2,10 @@
 # One copy at a time: a second start is refused with its message and ends with 0 while the
 # running copy goes on; once that copy has quit, or died, the next start runs; of 20 starts at
 # the same instant exactly one runs. The command line: --help and --version answer on the
-# terminal without a display, a window or the lock; `velstora FILE` reads FILE as the read
-# command's dialog would, and a second start with a file is refused all the same.
+# terminal without a display, a window or the lock, and a command line it cannot follow ends with
+# 2 (no display: 1) and a message, never Qt's abort; `velstora FILE` reads FILE as the read
+# command's dialog would, even in a folder whose name is no UTF-8, and a second start with a file
+# hands it to the running copy, which reads it the same way.
 set -euo pipefail
 binary=${1:?usage: startup_e2e.sh path/to/velstora}
 binary=$(realpath "$binary")
@@ -16,6 +18,14 @@ help=$(env -u DISPLAY "$binary" --help) || e2e_fail "--help without a display en
 case $help in *'[FILE]'*--version*) ;; *) e2e_fail "--help says nothing of FILE and --version: $help" ;; esac
 version=$(env -u DISPLAY "$binary" --version) || e2e_fail "--version without a display ended with $?"
 [[ $version =~ ^velstora\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2e_fail "--version printed '$version'"
+for call in "2 --bogus" "2 A.DAT B.DAT" "1 $E2E_TMP/KOUKAI2.DAT"; do
+  read -r expected arguments <<<"$call"
+  code=0
+  # shellcheck disable=SC2086  # the words are the arguments
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" $arguments 2>"$E2E_TMP/nodisplay.err" || code=$?
+  e2e_assert_eq "$code" "$expected" "exit code without a display of velstora $arguments"
+  [ -s "$E2E_TMP/nodisplay.err" ] || e2e_fail "velstora $arguments without a display said nothing"
+done
 
 e2e_start_xvfb
 
@@ -42,6 +52,9 @@ e2e_start "$binary"
 first=$E2E_APP_PID
 wait_window_of "$first" "$editor_title"
 editor=$E2E_WID
+# The program's emblem as the window's icon, at its full size.
+xprop -id "$editor" _NET_WM_ICON | grep -q 'Icon (128 x 128)' ||
+  e2e_fail "the window has no 128 x 128 icon: $(xprop -id "$editor" _NET_WM_ICON | head -c 200)"
 
 # The second copy shows the message box, captioned with the program's name, and nothing else.
 e2e_start "$binary"
@@ -83,8 +96,10 @@ wait_window_of "$fourth" "$editor_title"
 quit_editor "$fourth" "$E2E_WID"
 
 # velstora FILE, started in the save's folder with the name alone, as in a terminal: the file is
-# read at start, so a slot shows its record at once and a write goes to that file.
-save_dir="$E2E_TMP/save"
+# read at start, so a slot shows its record at once and a write goes to that file. The folder is
+# named in Shift-JIS ("セーブ"), as a Windows disk gives it.
+sjis_name=$(printf '\x83\x5a\x81\x5b\x83\x75')
+save_dir="$E2E_TMP/$sjis_name"
 mkdir -p "$save_dir"
 e2e_make_save "$save_dir/KOUKAI2.DAT"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
@@ -110,17 +125,28 @@ at=$E2E_RECORD
 e2e_assert_eq "$(od -An -tu1 -j "$at" -N1 "$save_dir/KOUKAI2.DAT" | tr -d ' ')" 99 \
   "the byte written into the file named at start"
 
-# A second start with a file is refused as any second start, and reads nothing.
+# A second start with a file hands it over and ends: the running copy reads it, as its read
+# command would, and a write goes to that file.
+other_dir="$E2E_TMP/other-$sjis_name"
+mkdir -p "$other_dir"
+head -c 320000 /dev/urandom >"$other_dir/KOUKAI2.DAT"
+cp "$other_dir/KOUKAI2.DAT" "$E2E_TMP/other-original"
 cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/written"
-e2e_start "$binary" "$save_dir/KOUKAI2.DAT"
+before="$E2E_TMP/before-hand-over.png"
+e2e_region_shot "$editor" "$sheet_region" "$before"
+e2e_start "$binary" "$other_dir/KOUKAI2.DAT"
 sixth=$E2E_APP_PID
-wait_window_of "$sixth" '^velstora$'
-e2e_wait_painted "$E2E_WID"
-e2e_assert_eq "$(windows_of "$sixth" '.' | wc -l)" 1 "windows of the refused copy with a file"
-e2e_answer "$E2E_WID"
 e2e_wait_exit "$sixth"
-e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the refused copy with a file"
-cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/written" || e2e_fail "the refused copy changed the file"
+e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the copy that handed its file over"
+e2e_wait_region_change "$editor" "$sheet_region" "$before" "" "the handed-over file's record"
+e2e_enter_text "$editor" 60 151 "32x22+44+140" 98
+e2e_click "$editor" 335 137 # Button3 "ファイル書き込み"
+wait_window_of "$fifth" '^velstora$'
+e2e_answer "$E2E_WID"
+cmp -s "$other_dir/KOUKAI2.BAK" "$E2E_TMP/other-original" || e2e_fail "the handed-over file's .BAK is not the file as read"
+e2e_assert_eq "$(od -An -tu1 -j "$at" -N1 "$other_dir/KOUKAI2.DAT" | tr -d ' ')" 98 \
+  "the byte written into the handed-over file"
+cmp -s "$save_dir/KOUKAI2.DAT" "$E2E_TMP/written" || e2e_fail "the hand-over changed the first file"
 quit_editor "$fifth" "$editor"
 
 # A file that cannot be read: its message, over the editor, which then waits for a file.

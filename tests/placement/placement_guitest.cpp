@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "placement/lastfolder.h"
 #include "platform/registry.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
@@ -207,7 +208,7 @@ TEST_F(Placement, RestoredWindowOpensWhereItWasAndIsNoLongerCentred) {
   EXPECT_EQ(StoreText(),
             "REGEDIT4\n\n" + Section +
                 "\"Top\"=dword:00000028\n\"Left\"=dword:0000001e\n\"Width\"=dword:0000012c\n"
-                "\"Height\"=dword:000000c8\n\n");
+                "\"Height\"=dword:000000c8\n\"Maximized\"=dword:00000000\n\n");
   for (int run = 0; run < 3; ++run) {
     Window window(poScreenCenter);
     RestorePlacement(window, Key);
@@ -217,20 +218,47 @@ TEST_F(Placement, RestoredWindowOpensWhereItWasAndIsNoLongerCentred) {
   }
 }
 
-TEST_F(Placement, MaximisedBoundsAreStoredAndRestoredAsNormalBounds) {
-  Bounds maximised{};
+// Maximised it stays, across runs, and goes back to the bounds it had before.
+TEST_F(Placement, TheMaximisedStateIsKeptWithTheBoundsItGoesBackTo) {
+  Bounds normal{};
   {
     Window window(poDesigned);
+    window.show();
+    window.SetLeft(50);
+    window.SetTop(60);
+    QApplication::processEvents();
+    normal = BoundsOf(window);
     window.showMaximized();
     QApplication::processEvents();
-    maximised = BoundsOf(window);
+    ASSERT_NE(BoundsOf(window), normal);
     StorePlacement(window, Key);
   }
+  for (int run = 0; run < 2; ++run) {
+    Window window(poDesigned);
+    RestorePlacement(window, Key);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isMaximized());
+    StorePlacement(window, Key);
+    window.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(BoundsOf(window), normal);
+  }
+}
+
+// A window whose controls need a least size never opens smaller, whatever was stored.
+TEST_F(Placement, AStoredSizeBelowTheLeastIsIgnored) {
+  WriteStore(
+      "\"Top\"=dword:00000028\n\"Left\"=dword:0000001e\n\"Width\"=dword:0000012c\n"
+      "\"Height\"=dword:000001f4");
   Window window(poDesigned);
+  window.setMinimumSize(401, 311);
   RestorePlacement(window, Key);
   window.show();
-  EXPECT_EQ(BoundsOf(window), maximised);
-  EXPECT_FALSE(window.isMaximized());
+  EXPECT_EQ(window.Left(), 30);
+  EXPECT_EQ(window.Top(), 40);
+  EXPECT_EQ(window.width(), 401);
+  EXPECT_EQ(window.Height(), 500);
 }
 
 using velstora::testing::AsUnprivileged;
@@ -268,6 +296,24 @@ TEST_F(Placement, StoreFolderThatIsAFileKeepsDesignedBoundsAndTheFile) {
   EXPECT_EQ(BoundsOf(window), (Bounds{438, 321, 401, 311}));
   StorePlacement(window, Key);
   EXPECT_EQ(ReadBytes(dir / "velstora"), std::vector<unsigned char>{'x'});
+}
+
+// The folders saves were read from: newest first, each once, as many as the side bar keeps; a
+// store with a hole keeps what comes before it.
+TEST_F(Placement, RecentFoldersAreNewestFirstEachOnceAndBounded) {
+  for (const char* folder : {"/a", "/b", "/a", "/c"}) StoreLastFolder(Key, folder);
+  EXPECT_EQ(RestoreRecentFolders(Key), (std::vector<std::string>{"/c", "/a", "/b"}));
+  EXPECT_EQ(RestoreLastFolder(Key), "/c");
+  for (std::size_t i = 0; i < RecentFolderCount + 3; ++i)
+    StoreLastFolder(Key, "/f" + std::to_string(i));
+  const auto recent = RestoreRecentFolders(Key);
+  ASSERT_EQ(recent.size(), RecentFolderCount);
+  EXPECT_EQ(recent.front(), "/f" + std::to_string(RecentFolderCount + 2));
+  EXPECT_EQ(recent.back(), "/f3");
+
+  WriteStore(
+      "\"RecentFolder1\"=\"/x\"\n\"RecentFolder2\"=dword:00000001\n\"RecentFolder3\"=\"/z\"");
+  EXPECT_EQ(RestoreRecentFolders(Key), (std::vector<std::string>{"/x"}));
 }
 
 }  // namespace

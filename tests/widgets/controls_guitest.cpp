@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -101,6 +103,34 @@ TEST_F(UpDownFixture, StepsFromTheNumberTheBoxShowsAndNeverAgainstTheArrow) {
   Type(Edit, QStringLiteral("7"));
   Key(Edit, Qt::Key_Up);
   EXPECT_EQ(Edit->text(), QStringLiteral("7"));
+}
+
+// Held down, the button steps at once, waits, then repeats ever faster, as a spin box does.
+TEST_F(UpDownFixture, AHeldButtonRepeatsFasterTheLongerItIsHeld) {
+  Window.show();
+  QElapsedTimer clock;
+  std::vector<qint64> steps;
+  QObject::connect(Edit, &QLineEdit::textChanged, [&] { steps.push_back(clock.elapsed()); });
+  clock.start();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Up->mapToGlobal(QPointF(2, 2)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Up, &press);
+  EXPECT_EQ(steps.size(), 1u) << "no step on the press itself";
+  WaitFor([&] { return steps.size() >= 40; }, 10000);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), Up->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(Up, &release);
+  ASSERT_GE(steps.size(), 40u);
+  const qint64 firstRepeat = steps[2] - steps[1];
+  const qint64 lastTen = (steps[39] - steps[29]) / 10;
+  EXPECT_LT(lastTen * 2, firstRepeat)
+      << "first repeat " << firstRepeat << " ms, late ones " << lastTen << " ms";
+  // Let go, it stops.
+  const std::size_t held = steps.size();
+  QElapsedTimer after;
+  after.start();
+  WaitFor([&] { return after.elapsed() > 300; });
+  EXPECT_EQ(steps.size(), held);
 }
 
 TEST_F(UpDownFixture, WrapGoesOnFromTheOtherEnd) {
@@ -320,6 +350,32 @@ TEST(OpenDialog, OpensInItsInitialFolderOrTheHomeFolderWideEnoughForItsColumns) 
               QDir(c.expected).absolutePath());
     EXPECT_GE(width, 640);
   }
+}
+
+// The folders saves were read from, in the side bar below the system's places and in the history;
+// a folder that is gone is left out.
+TEST(OpenDialog, OffersTheRecentFoldersInItsSideBarAndHistory) {
+  const TempDir dir;
+  for (const char* folder : {"new", "old"}) std::filesystem::create_directory(dir.path() / folder);
+  TOpenDialog dialog;
+  dialog.RecentFolders = {dir / "new", dir / "gone", dir / "old"};
+  QList<QUrl> places;
+  QStringList history;
+  WhenModalShown([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    places = files->sidebarUrls();
+    history = files->history();
+    Key(modal, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(dialog.Execute());
+  const QUrl newer = QUrl::fromLocalFile(QString::fromStdString(dir / "new"));
+  const QUrl older = QUrl::fromLocalFile(QString::fromStdString(dir / "old"));
+  ASSERT_GE(places.size(), 3);
+  EXPECT_EQ(places.mid(places.size() - 2), (QList<QUrl>{newer, older}));
+  EXPECT_TRUE(history.contains(QString::fromStdString(dir / "new")));
+  EXPECT_TRUE(history.contains(QString::fromStdString(dir / "old")));
+  EXPECT_FALSE(history.contains(QString::fromStdString(dir / "gone")));
 }
 
 // The detail view as it opens: every text Japanese, and the size, type and date shown whole.

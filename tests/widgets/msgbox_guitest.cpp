@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -63,11 +64,29 @@ TEST(MessageBox, PlainBoxHasTitleTextOneOkNoIconAndSitsInTheMiddle) {
     EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
     EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
     EXPECT_TRUE(box.isModal());
+    // A dialog to the window manager, with nothing to minimise or maximise.
+    EXPECT_EQ(box.windowType(), Qt::Dialog);
+    EXPECT_FALSE(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
     EXPECT_LE((box.frameGeometry().center() - centre).manhattanLength(), 2);
     PressOk(box);
   });
   velstora::ShowMessage("ﾌｧｲﾙ <b>a&b</b> は開けません");
+  EXPECT_TRUE(seen);
+}
+
+TEST(MessageBox, StaysWithTheWindowItSpeaksFor) {
+  QWidget owner;
+  owner.show();
+  QApplication::setActiveWindow(&owner);
+  bool seen = false;
+  WhenBoxOpens([&](QMessageBox& box) {
+    seen = true;
+    ASSERT_NE(box.windowHandle(), nullptr);
+    EXPECT_EQ(box.windowHandle()->transientParent(), owner.windowHandle());
+    PressOk(box);
+  });
+  velstora::ShowMessage("a");
   EXPECT_TRUE(seen);
 }
 
