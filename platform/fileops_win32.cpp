@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/durablefile.h"
 #include "platform/exceptions.h"
 #include "platform/fileidentity_win32.h"
 #include "platform/filetexts.h"
@@ -90,12 +91,6 @@ std::wstring RealTarget(const std::wstring& name, DWORD attributes) {
   return FinalPath(file.Get()).value_or(std::wstring());
 }
 
-bool ProcessGone(DWORD pid) {
-  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-  if (!process.Valid()) return ::GetLastError() == ERROR_INVALID_PARAMETER;
-  return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
-}
-
 // Cut so that the whole temporary name fits in a folder entry (255 UTF-16 units), and its path
 // in MAX_PATH where the target's does, the same way for every write; room is left for the dot,
 // the tag, the process, a counter and a tick.
@@ -133,7 +128,7 @@ void RemoveStaleTemps(const std::wstring& folder, const std::wstring& base) {
 std::wstring TempName(const std::wstring& folder, const std::wstring& base) {
   static std::atomic<unsigned> counter{0};
   std::wstring name = folder + TempPrefix(folder, base);
-  name += std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L"-" +
+  name += std::to_wstring(CurrentProcess()) + L"-" + std::to_wstring(counter++) + L"-" +
           std::to_wstring(::GetTickCount64() & 0xffffff);
   return name + L".tmp";
 }
@@ -471,7 +466,7 @@ ExchangeResult ExchangeFiles(const std::string&, const std::string&) {
 }
 
 void CreateNewFile(const std::string& name, const void* data, std::size_t size,
-                   unsigned permissions) {
+                   unsigned permissions, const std::optional<FileOwner>&) {
   const auto wide = Utf16Name(name);
   if (!wide || wide->empty()) throw EFCreateError(CreateErrorText(name));
   // CREATE_NEW fails on any name that is taken, a link included, which is never followed.

@@ -94,6 +94,10 @@ class OwnFolder {
   // Removes the file name (a link itself, never its target).
   int Remove(const std::string& name) const;
 
+  // Takes away the temporary names that writers killed here left (only those of processes that
+  // are gone), whether or not anything is made here now.
+  void ClearLeftovers() const;
+
   // Makes the names created and removed here durable.
   int Sync() const;
 
