@@ -342,7 +342,8 @@ Outcome SaveSession::Restore() {
   TZebFileDump backupImage;
   std::optional<FileIdentity> backupIdentity;
   std::uint64_t backupHash = 0;
-  const Outcome readable = ReadWhole(backup, backupImage, SizeRule::Save, backupIdentity, backupHash);
+  const Outcome readable =
+      ReadWhole(backup, backupImage, SizeRule::Save, backupIdentity, backupHash);
   if (!readable.Ok()) return readable;
   if (!FIdentity || !StillTheFile(FName, *FIdentity))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
@@ -370,8 +371,7 @@ Outcome SaveSession::Restore() {
       // Another program may have put something else at a name between our look and the
       // exchange: then the exchange is undone, which leaves everything as it was.
       const auto now_file = LookAtName(FName), now_copy = LookAtName(backup);
-      const bool as_expected = now_file && now_copy &&
-                               now_file->SameNode(*backupIdentity) &&
+      const bool as_expected = now_file && now_copy && now_file->SameNode(*backupIdentity) &&
                                now_copy->SameNode(*FIdentity);
       if (!as_expected) {
         const ExchangeResult undone = ExchangeFiles(FName, backup);

@@ -131,10 +131,10 @@ class SaveSession {
   TZebBackUpFile& FBackUp;
   bool FOpen = false;
   std::string FName;
-  std::optional<FileIdentity> FIdentity;    // the file at its read or our last write
+  std::optional<FileIdentity> FIdentity;      // the file at its read or our last write
   std::optional<std::uint64_t> FContentHash;  // the hash of its bytes then
-  bool FAbsent = false;                     // nothing had the name at the read (AnyOrNone)
-  std::optional<FileIdentity> FSeenChange;  // what the last ChangedSinceRead found
+  bool FAbsent = false;                       // nothing had the name at the read (AnyOrNone)
+  std::optional<FileIdentity> FSeenChange;    // what the last ChangedSinceRead found
   AttributeArray FWrittenAttributes{};
 };
 

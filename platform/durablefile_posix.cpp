@@ -77,7 +77,8 @@ void ClearLeftovers(int folder, const std::string& base) {
   std::vector<std::string> gone;
   while (const dirent* entry = ::readdir(dir.get())) {
     const auto owner = TemporaryOwner(entry->d_name, base, NAME_MAX);
-    if (owner && *owner != CurrentProcess() && ProcessGone(*owner)) gone.emplace_back(entry->d_name);
+    if (owner && *owner != CurrentProcess() && ProcessGone(*owner))
+      gone.emplace_back(entry->d_name);
   }
   for (const auto& name : gone) ::unlinkat(folder, name.c_str(), 0);
 }
@@ -93,8 +94,8 @@ int LinkNew(int folder, const std::string& from, const std::string& to, bool rea
 int OpenTemporary(int folder, const std::string& base, int& fd, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = TemporaryName(base, NAME_MAX);
-    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                  0600);
+    fd = ::openat(folder, name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0) return 0;
     if (errno != EEXIST) return Errno();
   }

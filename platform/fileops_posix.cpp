@@ -785,7 +785,8 @@ void CreateNewFile(const std::string& name, const void* data, std::size_t size,
   // clears set-id bits).
   if (SetMode(temp.Fd.Get(), mode) == Carried::Not)
     throw EWriteError(WriteError, CauseOf(errno), errno);
-  if (const int rc = WriteAll(temp.Fd.Get(), data, size)) throw EWriteError(WriteError, CauseOf(rc), rc);
+  if (const int rc = WriteAll(temp.Fd.Get(), data, size))
+    throw EWriteError(WriteError, CauseOf(rc), rc);
   if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
   const std::string temporary = std::exchange(temp.Name, std::string());
   if (const int rc = LinkNew(place.Dir.Get(), temporary, base, place.Readable, temp.Fd.Get())) {

@@ -419,6 +419,48 @@ bool DeleteFile(const std::string& name) {
   return wide && !wide->empty() && ::DeleteFileW(wide->c_str()) != 0;
 }
 
+Result CanReplace(const std::string& name) {
+  const auto refused = [&name](SystemCause cause, DWORD error = 0) {
+    const int code = static_cast<int>(error);
+    return Result::Failed(cause, code, WithReason(CreateErrorText(name), cause, code));
+  };
+  const auto wide = Utf16Name(name);
+  if (!wide || wide->empty()) return refused(SystemCause::NotFound);
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND)
+      return refused(CauseOfSystemError(static_cast<int>(error)), error);
+    return {};  // a new file: its folder says yes or no when it is made
+  }
+  const std::wstring target = RealTarget(*wide, attributes);
+  if (target.empty()) return refused(SystemCause::Refused);
+  const DWORD own = ::GetFileAttributesW(target.c_str());
+  if (own == INVALID_FILE_ATTRIBUTES || (own & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return refused(SystemCause::Refused);
+  if ((own & FILE_ATTRIBUTE_READONLY) != 0) return refused(SystemCause::ReadOnlyFile);
+  // Opened for writing as every other program shares it: a program that holds it open without
+  // sharing it, a write-protected medium or an access list that refuses us answers here.
+  const UniqueHandle file(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    const DWORD error = ::GetLastError();
+    return refused(CauseOfSystemError(static_cast<int>(error)), error);
+  }
+  if (!IsDiskFile(file.Get())) return refused(SystemCause::Refused);
+  return {};
+}
+
+void BeforeRenameForTests(std::function<void()>) {}
+
+void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result) {
+  // What another program writes in the last moment is not caught here: ReplaceFileW takes the
+  // old file away with its name.
+  AtomicReplaceFile(name, data, size, policy.Backup, &result.Written);
+}
+
 void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
                        const std::string& backup, std::optional<FileIdentity>* written) {
   const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
@@ -435,9 +477,9 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
   if (exists) {
     // A folder, a device or a pipe is not replaced; nor is a read-only file.
     const UniqueHandle old = OpenAttributes(target, true);
-    if (!old.Valid() || !IsDiskFile(old.Get()) ||
-        (::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
-      throw cannot_create();
+    if (!old.Valid() || !IsDiskFile(old.Get())) throw cannot_create();
+    if ((::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
+      throw EFCreateError(CreateErrorText(name), SystemCause::ReadOnlyFile, 0);
   }
 
   RemoveStaleTemps(folder, base);

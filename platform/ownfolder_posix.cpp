@@ -90,10 +90,6 @@ struct OwnFolder::THeld {
 OwnFolder::OwnFolder() : FHeld(std::make_unique<THeld>()) {}
 OwnFolder::~OwnFolder() = default;
 
-bool NoRoomLeft(int error) {
-  return error == ENOSPC || error == EDQUOT;
-}
-
 std::string UserDataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data != nullptr && data[0] == '/') return data;

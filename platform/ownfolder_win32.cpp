@@ -209,10 +209,6 @@ struct OwnFolder::THeld {
 OwnFolder::OwnFolder() : FHeld(std::make_unique<THeld>()) {}
 OwnFolder::~OwnFolder() = default;
 
-bool NoRoomLeft(int error) {
-  return error == ENOSPC;
-}
-
 std::string UserDataFolder() {
   const std::wstring local = Variable(L"LOCALAPPDATA");
   if (AbsolutePath(local)) return Utf8(local);

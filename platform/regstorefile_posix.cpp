@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/exceptions.h"
 #include "platform/durablefile.h"
 #include "platform/durablefile_posix.h"
+#include "platform/exceptions.h"
 #include "platform/fd.h"
 
 namespace velstora {

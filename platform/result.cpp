@@ -12,9 +12,11 @@ constexpr const char* ExistsWords = "同じ名前のファイルが既にあり�
 constexpr const char* DiskFullWords = "ディスクがいっぱいです。";
 constexpr const char* ReadOnlyVolumeWords = "ディスクが読み取り専用です。";
 constexpr const char* ReadOnlyFileWords = "ファイルが読み取り専用です。";
-constexpr const char* HeldOpenWords = "ファイルを他のプログラムが使っています。そのプログラムを終了して下さい。";
+constexpr const char* HeldOpenWords =
+    "ファイルを他のプログラムが使っています。そのプログラムを終了して下さい。";
 constexpr const char* NameTooLongWords = "ファイルの名前が長すぎます。";
-constexpr const char* NoPermissionWords = "そのファイルまたはフォルダーを書き換える権限がありません。";
+constexpr const char* NoPermissionWords =
+    "そのファイルまたはフォルダーを書き換える権限がありません。";
 constexpr const char* IoErrorWords = "ディスクの読み書きに失敗しました。";
 constexpr const char* RefusedWords = "途中にリンクか、フォルダーでないものがあります。";
 constexpr const char* UnsupportedWords = "このディスクのファイルシステムではできない操作です。";
@@ -31,7 +33,9 @@ SystemCause CauseOfErrno(int error) {
     case EEXIST:
       return SystemCause::Exists;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       return SystemCause::DiskFull;
     case EROFS:

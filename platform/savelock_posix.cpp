@@ -41,7 +41,8 @@ UniqueFd OpenToLock(const std::string& name) {
 // The name still leads to the locked file (or, for a folder's lock, still to nothing): a writer
 // that took the lock on a file another writer has replaced since holds nothing worth having.
 bool StillLeadsTo(const std::string& name, int fd) {
-  struct stat held {}, now{};
+  struct stat held {
+  }, now{};
   if (::fstat(fd, &held) != 0) return false;
   if (S_ISDIR(held.st_mode)) return ::stat(name.c_str(), &now) != 0 && errno == ENOENT;
   return ::stat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;

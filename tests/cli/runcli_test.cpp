@@ -14,8 +14,8 @@
 #include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/exceptions.h"
-#include "tests/support/system.h"
 #include "tests/support/datahome.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {

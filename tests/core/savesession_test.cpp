@@ -14,8 +14,8 @@
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "platform/savelock.h"
-#include "tests/support/system.h"
 #include "tests/support/datahome.h"
+#include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 
 namespace velstora {
@@ -57,6 +57,10 @@ TEST_F(SessionTest, AFailedOpenLeavesTheOpenSaveOpen) {
   image.WriteByte(99, SheetFields[0].AttributeIndex);
   const std::string short_file = dir / "SHORT.DAT";
   WriteBytes(short_file, PatternBytes(SaveSize - 100, 3));
+  // Larger than any save: refused before it is read (sparse, so it costs no disk).
+  const std::string huge_file = dir / "HUGE.DAT";
+  WriteBytes(huge_file, {});
+  fs::resize_file(testing::Path(huge_file), SaveSession::MaxSaveFileSize + 1);
   struct Case {
     std::string name;
     Cause why;
@@ -64,6 +68,7 @@ TEST_F(SessionTest, AFailedOpenLeavesTheOpenSaveOpen) {
   const Case cases[] = {
       {dir / "MISSING.DAT", Cause::CannotRead},
       {short_file, Cause::TooShort},
+      {huge_file, Cause::TooLarge},
       {dir.path().string(), Cause::CannotRead},
   };
   for (const auto& c : cases) {
