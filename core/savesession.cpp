@@ -321,6 +321,8 @@ Outcome SaveSession::Restore() {
   const auto lock = SaveLock::Take(FName, LockTimeout);
   if (!lock) return Said(Cause::Busy, BusyText, FName);
 
+  // A restore killed while it wrote the third name's content leaves only a temporary name.
+  ClearLeftoversOf(third);
   std::string note;
   if (NameExists(third)) {
     const auto ended = RecoverThirdName(backup, third, note);

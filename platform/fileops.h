@@ -158,6 +158,10 @@ ExchangeResult ExchangeFiles(const std::string& first, const std::string& second
 void CreateNewFile(const std::string& name, const void* data, std::size_t size,
                    unsigned permissions, const std::optional<FileOwner>& owner = std::nullopt);
 
+// Takes away the temporary names of name that writers killed before they gave it (only those of
+// processes that are gone).
+void ClearLeftoversOf(const std::string& name);
+
 // Renames from over to (a link at to is replaced, not followed) and makes that durable; false
 // when the rename failed (nothing changed) or could not be made durable. On Windows one
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), which refuses a read-only to.

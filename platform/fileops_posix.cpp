@@ -774,6 +774,7 @@ void CreateNewFile(const std::string& name, const void* data, std::size_t size,
   struct stat st {};
   if (::fstatat(place.Dir.Get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     throw CannotCreate(name, SystemCause::Exists, EEXIST);
+  RemoveStaleTemps(place);
   Temp temp;
   if (!OpenTemp(temp, place, false)) throw CannotCreate(name, CauseOf(errno), errno);
   struct stat made {};
@@ -799,6 +800,11 @@ void CreateNewFile(const std::string& name, const void* data, std::size_t size,
   }
   if (const int rc = CloseChecked(temp.Fd.Release()))
     throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
+}
+
+void ClearLeftoversOf(const std::string& name) {
+  Place place;
+  if (OpenPlace(place, FolderOf(name), BaseOf(name))) RemoveStaleTemps(place);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

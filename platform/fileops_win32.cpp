@@ -511,21 +511,32 @@ void CreateNewFile(const std::string& name, const void* data, std::size_t size,
                    unsigned permissions, const std::optional<FileOwner>&) {
   const auto wide = Utf16Name(name);
   if (!wide || wide->empty()) throw EFCreateError(CreateErrorText(name));
-  // CREATE_NEW fails on any name that is taken, a link included, which is never followed.
-  UniqueHandle file(::CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.Valid()) throw EFCreateError(CreateErrorText(name));
-  // The flush commits the file's bytes and the metadata that names it.
-  const bool flushed = WriteAll(file.Get(), data, size) && ::FlushFileBuffers(file.Get()) != 0;
-  const bool closed = ::CloseHandle(file.Release()) != 0;
+  const std::wstring folder = FolderPart(*wide), base = BasePart(*wide);
+  if (!UsableBase(base)) throw EFCreateError(CreateErrorText(name));
+  // Whole and flushed under a temporary name first: the name never stands for a part of it.
+  RemoveStaleTemps(folder, base);
+  Temp temp;
+  if (!OpenTemp(temp, folder, base)) throw EFCreateError(CreateErrorText(name));
+  if (!WriteAll(temp.File.Get(), data, size) || !Complete(temp)) throw EWriteError(WriteError);
   // Windows keeps of the permission bits only whether the file may be written.
-  const bool marked =
-      (permissions & 0222) != 0 || ::SetFileAttributesW(wide->c_str(), FILE_ATTRIBUTE_READONLY);
-  if (!flushed || !closed || !marked) {
-    ::SetFileAttributesW(wide->c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(wide->c_str());  // ours: CREATE_NEW made it
+  if ((permissions & 0222) == 0 &&
+      !::SetFileAttributesW(temp.Path.c_str(), FILE_ATTRIBUTE_READONLY))
     throw EWriteError(WriteError);
+  // Without MOVEFILE_REPLACE_EXISTING a taken name (a link included) stays as it is; written
+  // through, the name is on disk when the call returns.
+  if (!::MoveFileExW(temp.Path.c_str(), wide->c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = ::GetLastError();
+    ::SetFileAttributesW(temp.Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    throw EFCreateError(CreateErrorText(name), CauseOfSystemError(static_cast<int>(error)),
+                        static_cast<int>(error));
   }
+  temp.Path.clear();
+}
+
+void ClearLeftoversOf(const std::string& name) {
+  const auto wide = Utf16Name(name);
+  if (!wide || wide->empty()) return;
+  RemoveStaleTemps(FolderPart(*wide), BasePart(*wide));
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
