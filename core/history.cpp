@@ -35,7 +35,8 @@ HistoryStatus WriteFailure(int error, const std::string& path) {
   const std::string what = SubstituteArg(NotKeptText, path);
   if (NoRoomLeft(error)) return Fail(HistoryCause::DiskFull, what + DiskFullReasonText);
   if (WriteRefused(error)) return Fail(HistoryCause::CannotWrite, what + NoPermissionReasonText);
-  return Fail(HistoryCause::CannotWrite, what + OtherReasonText);
+  // Any other reason in words, on a line of its own.
+  return Fail(HistoryCause::CannotWrite, what + OtherReasonText + "\n" + FolderErrorWords(error));
 }
 
 // Why a folder of the history could not be opened (or made): refused (a link, a file, another

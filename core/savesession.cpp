@@ -245,7 +245,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
                         : now     ? std::optional<std::uint64_t>(now->ContentHash)
                                   : std::nullopt;
   const auto bytes = FImage.Contents();
-  ReplaceResult replaced = ReplaceFile(FName, bytes, policy);
+  ReplaceResult replaced = ReplaceDurably(FName, bytes, policy);
   const std::string overtaken = KeepOvertaken(replaced);
   if (!replaced.Ok()) {
     // A write whose arrival could not be confirmed may still have replaced the file: what is
@@ -351,6 +351,7 @@ Outcome SaveSession::Restore() {
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
   if (!backupIdentity || !StillTheFile(backup, *backupIdentity))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, backup);
+  backupImage.Assign({});  // its bytes were needed for the check alone
   // The backup takes the save's name: a writer that opens the name after that waits as well.
   lock->Cover(backup);
   // Each takes the other's place, modes and all: a read-only one is refused before anything

@@ -4,8 +4,8 @@
 
 namespace velstora {
 
-ReplaceResult ReplaceFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                          const ReplacePolicy& policy) {
+ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8_t> bytes,
+                             const ReplacePolicy& policy) {
   ReplaceResult result;
   try {
     ReplaceFileOrThrow(name, bytes.data(), bytes.size(), policy, result);

@@ -99,7 +99,7 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
                        const std::string& backup = {},
                        std::optional<FileIdentity>* written = nullptr);
 
-// How ReplaceFile goes about one write.
+// How ReplaceDurably goes about one write.
 struct ReplacePolicy {
   // A whole, durable copy of the file as it is, for a write that has to go into the file itself
   // and for the text of a write that went wrong; empty: none.
@@ -122,17 +122,17 @@ struct ReplaceResult : Result {
 
 // AtomicReplaceFile as one typed call: the failure's text is AtomicReplaceFile's message, and
 // the reason in words on a line under it; Cause and SystemError say it for a program.
-ReplaceResult ReplaceFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                          const ReplacePolicy& policy);
+ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8_t> bytes,
+                             const ReplacePolicy& policy);
 
-// Whether ReplaceFile could replace name now, asked before anything is touched for the write: a
+// Whether ReplaceDurably could replace name now, asked before anything is touched for the write: a
 // read-only file (its mode, or Windows' read-only attribute), a read-only file system, a file
 // another program holds open without sharing it, no regular file, or a folder that refuses the
 // write are all said here. Nothing is written. A name that nothing has yet is Ok when its folder
 // takes a new file.
 Result CanReplace(const std::string& name);
 
-// Below ReplaceFile, per system: AtomicReplaceFile with the policy, throwing as it does, filling
+// Below ReplaceDurably, per system: AtomicReplaceFile with the policy, throwing as it does, filling
 // result's Written, Overtaken and Note.
 void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
                         const ReplacePolicy& policy, ReplaceResult& result);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -478,16 +479,36 @@ UniqueFd OpenForAttributes(const Place& place) {
   return fd;
 }
 
-// Copies all of in, from its start, to out.
+// Copies all of in, from its start, to the fresh file out. Holes stay holes: only the data the
+// file system reports is written, and the size is set at the end. A file system that cannot say
+// where data lies has all of it taken as data.
 bool CopyContent(int in, int out) {
   char* buffer = ScratchBlock();
-  for (off_t at = 0;;) {
-    const ssize_t n = ReadAt(in, buffer, Chunk, at);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!WriteAllOf(out, buffer, static_cast<std::size_t>(n))) return false;
-    at += n;
+  off_t at = 0;
+  for (;;) {
+    off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // nothing but a hole up to the end
+    if (data < 0) data = at;
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0) hole = std::numeric_limits<off_t>::max();
+    for (at = data; at < hole;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(hole - at, Chunk));
+      const ssize_t n = ReadAt(in, buffer, want, at);
+      if (n < 0) return false;
+      if (n == 0) break;
+      if (::lseek(out, at, SEEK_SET) != at || !WriteAllOf(out, buffer, static_cast<std::size_t>(n)))
+        return false;
+      at += n;
+    }
+    if (at < hole) break;  // the end came before the hole
   }
+  // A file that ends in a hole gets its size; one that ends in data has it already.
+  struct stat st {
+  }, made{};
+  if (::fstat(in, &st) != 0 || ::fstat(out, &made) != 0) return false;
+  while (made.st_size < st.st_size && ::ftruncate(out, st.st_size) != 0)
+    if (errno != EINTR) return false;
+  return true;
 }
 
 }  // namespace

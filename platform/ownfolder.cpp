@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/result.h"
+
 namespace velstora {
 
 bool NoRoomLeft(int error) {
@@ -25,6 +27,10 @@ bool FolderRefused(int error) {
 
 bool WriteRefused(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
+}
+
+std::string FolderErrorWords(int error) {
+  return CauseWords(CauseOfErrno(error), error);
 }
 
 int NameTakenCode() {

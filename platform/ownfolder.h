@@ -56,6 +56,8 @@ bool NameTaken(int error);
 bool FolderRefused(int error);
 // The user may not write there, or the file system takes no writes.
 bool WriteRefused(int error);
+// The words for any of these codes (a sentence; see CauseWords).
+std::string FolderErrorWords(int error);
 // The code for a name that is taken, to start a search for a free one.
 int NameTakenCode();
 

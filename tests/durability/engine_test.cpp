@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -128,7 +129,7 @@ TEST_F(Engine, EveryWriterWaitsOnTheSameLock) {
   const auto lock = SaveLock::Take(save, std::chrono::milliseconds(0));
   ASSERT_TRUE(lock.has_value());
   const Bytes next = PatternBytes(Size, 2);
-  ASSERT_TRUE(ReplaceFile(save, next, {}).Ok());
+  ASSERT_TRUE(ReplaceDurably(save, next, {}).Ok());
   const pid_t late = ::fork();
   if (late == 0) ::_exit(SaveLock::Take(save, std::chrono::milliseconds(0)) ? 1 : 0);
   ASSERT_EQ(::waitpid(late, &status, 0), late);
@@ -206,6 +207,26 @@ TEST_F(Engine, WritesAndRestoresWhereNoModeCanBeSet) {
   EXPECT_EQ(ReadBytes(save), original);
   EXPECT_EQ(ReadBytes(backup), written);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
+}
+
+// A save with holes is backed up with its holes: the copy takes no more disk than the file.
+TEST_F(Engine, TheBackUpOfASparseFileKeepsItsHoles) {
+  const std::string sparse = dir / "SPARSE.DAT";
+  WriteBytes(sparse, original);
+  const off_t size = off_t{64} << 20;
+  ASSERT_EQ(::truncate(sparse.c_str(), size), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
+  if (st.st_blocks * 512 >= size) GTEST_SKIP() << "this file system keeps no holes";
+  ASSERT_TRUE(CopyFile(sparse, backup));
+  struct stat copy {};
+  ASSERT_EQ(::stat(backup.c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_size, size);
+  EXPECT_LE(copy.st_blocks, st.st_blocks + 64);
+  const Bytes head = ReadBytes(backup);
+  EXPECT_TRUE(std::equal(original.begin(), original.end(), head.begin()));
+  EXPECT_TRUE(std::all_of(head.begin() + static_cast<std::ptrdiff_t>(original.size()), head.end(),
+                          [](unsigned char b) { return b == 0; }));
 }
 
 }  // namespace

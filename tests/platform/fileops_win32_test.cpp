@@ -94,7 +94,7 @@ TEST(FileOpsWin32, AReadOnlyAttributeIsSaidInWords) {
   EXPECT_EQ(can.Cause, velstora::SystemCause::ReadOnlyFile);
   EXPECT_NE(can.Text.find(words), std::string::npos) << can.Text;
   const Bytes fresh = {9};
-  const velstora::ReplaceResult replaced = velstora::ReplaceFile(name, fresh, {});
+  const velstora::ReplaceResult replaced = velstora::ReplaceDurably(name, fresh, {});
   EXPECT_EQ(replaced.Cause, velstora::SystemCause::ReadOnlyFile);
   EXPECT_NE(replaced.Text.find(words), std::string::npos) << replaced.Text;
   ::SetFileAttributesW(Path(name).wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
