@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/durablefile.h"
+#include "platform/durablefile_win32.h"
 #include "platform/exceptions.h"
 #include "platform/fileidentity_win32.h"
 #include "platform/filetexts.h"
@@ -35,18 +36,6 @@ std::atomic<bool> g_named_only{false};
 
 bool UsableBase(const std::wstring& base) {
   return !base.empty() && base != L"." && base != L"..";
-}
-
-bool WriteAll(HANDLE file, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD written = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
-    if (!::WriteFile(file, p, want, &written, nullptr) || written == 0) return false;
-    p += written;
-    size -= written;
-  }
-  return true;
 }
 
 // Up to size bytes from where the last read ended; fewer only at the end. -1 on an error.

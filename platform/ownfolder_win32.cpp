@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "platform/durablefile.h"
+#include "platform/durablefile_win32.h"
 #include "platform/fileidentity_win32.h"
 #include "platform/handle_win32.h"
 #include "platform/path_win32.h"
@@ -95,22 +96,6 @@ std::wstring Variable(const wchar_t* name) {
     }
     value.resize(length);
   }
-}
-
-bool WriteAll(HANDLE file, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD written = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
-    if (!::WriteFile(file, p, want, &written, nullptr)) return false;
-    if (written == 0) {
-      ::SetLastError(ERROR_DISK_FULL);  // no progress: as good as a full disk, and no endless loop
-      return false;
-    }
-    p += written;
-    size -= written;
-  }
-  return true;
 }
 
 FileTime TimeOf(const FILETIME& time) {
