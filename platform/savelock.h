@@ -36,10 +36,11 @@ class SaveLock {
   SaveLock& operator=(SaveLock&&) noexcept;
   ~SaveLock();
 
- public:
-  struct THeld;  // what the system holds for us; releasing it releases the lock
+  // What the system holds for us; releasing it releases the lock. Named here for the system's
+  // half, which keeps the locks a thread holds in a chain of them.
+  struct THeld;
 
- private:  // what the system holds for us; releasing it releases the lock
+ private:
   explicit SaveLock(std::unique_ptr<THeld> held);
   void Release() noexcept;
   std::unique_ptr<THeld> FHeld;

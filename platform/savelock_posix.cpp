@@ -31,20 +31,28 @@ thread_local SaveLock::THeld* g_innermost = nullptr;
 // lock, where the folder can be read.
 UniqueFd OpenToLock(const std::string& name) {
   constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const auto folder = [&name] {
+    return UniqueFd(::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  };
+  // Only a regular file is opened: a device or FIFO put at the name is never touched (the write
+  // that follows refuses it anyway).
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? folder() : UniqueFd();
+  if (!S_ISREG(st.st_mode)) return folder();
   UniqueFd fd(::open(name.c_str(), O_RDONLY | Flags));
   if (!fd.Valid() && errno == EACCES) fd.Reset(::open(name.c_str(), O_WRONLY | Flags));
-  if (!fd.Valid() && errno == ENOENT)
-    fd.Reset(::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid() && errno == ENOENT) return folder();
   return fd;
 }
 
-// The name still leads to the locked file (or, for a folder's lock, still to nothing): a writer
+// The name still leads to the locked file (or, for a folder's lock, still to no file): a writer
 // that took the lock on a file another writer has replaced since holds nothing worth having.
 bool StillLeadsTo(const std::string& name, int fd) {
   struct stat held {
   }, now{};
   if (::fstat(fd, &held) != 0) return false;
-  if (S_ISDIR(held.st_mode)) return ::stat(name.c_str(), &now) != 0 && errno == ENOENT;
+  if (S_ISDIR(held.st_mode))
+    return ::stat(name.c_str(), &now) != 0 ? errno == ENOENT : !S_ISREG(now.st_mode);
   return ::stat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
 }
 

@@ -139,7 +139,7 @@ TEST_F(SessionTest, AWriterThatCannotGetTheLockGivesUp) {
     EXPECT_FALSE(fs::exists(backup));
   }
   EXPECT_TRUE(session.Write().Ok());
-  // The lock is on the folder: no file of it is left for the game to find.
+  // The lock is taken on the save itself: no file of its own is left for the game to find.
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
 }
 
