@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -194,7 +195,11 @@ TEST_F(Engine, WritesAndRestoresWhereNoModeCanBeSet) {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   ASSERT_EQ(::chmod(save.c_str(), 0666 & ~mask), 0);
-  const std::vector<std::string> shim = {"LD_PRELOAD=" VELSTORA_NOMODES_SHIM};
+  // Under ASan the shim comes first in the preload list; ASan is told that this is meant.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> shim = {
+      "LD_PRELOAD=" VELSTORA_NOMODES_SHIM,
+      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
   const auto set = RunProgram(
       {VELSTORA_CLI, "set", save, "--slot", "1", "--character", "1", "leadership=9"}, shim);
   ASSERT_EQ(set.status, 0) << set.output;
