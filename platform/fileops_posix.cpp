@@ -27,6 +27,7 @@
 
 #include "platform/durablefile.h"
 #include "platform/durablefile_posix.h"
+#include "platform/durablereplace_posix.h"
 #include "platform/exceptions.h"
 #include "platform/fd.h"
 #include "platform/fileidentity.h"
@@ -821,6 +822,55 @@ void CreateNewFile(const std::string& name, const void* data, std::size_t size,
   }
   if (const int rc = CloseChecked(temp.Fd.Release()))
     throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
+}
+
+void ReplaceNameAt(int folder, const std::string& base, const std::string& shown, const void* data,
+                   std::size_t size) {
+  Place place;
+  place.Base = base;
+  place.Dir.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!place.Dir.Valid() || !UsableBase(base)) throw CannotCreate(shown, SystemCause::Other);
+  place.Readable = (::fcntl(place.Dir.Get(), F_GETFL) & O_PATH) == 0;
+  struct stat st {};
+  const bool exists = ::fstatat(place.Dir.Get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) throw CannotCreate(shown, CauseOf(errno), errno);
+  // A link at the name is itself replaced: what it names is never opened for writing.
+  const bool keep = exists && !S_ISLNK(st.st_mode);
+  UniqueFd old;
+  if (keep) {
+    // Mode bits as well as access: root passes access on a file that has no write bit.
+    if (!S_ISREG(st.st_mode)) throw CannotCreate(shown, SystemCause::Refused);
+    if (!HasWriteBit(st.st_mode)) throw CannotCreate(shown, SystemCause::ReadOnlyFile);
+    if (::faccessat(place.Dir.Get(), base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+      throw CannotCreate(shown, CauseOf(errno), errno);
+    old = OpenForAttributes(place);
+    struct stat now {};
+    if (!old.Valid() || ::fstat(old.Get(), &now) != 0 || !SameFile(now, st))
+      throw CannotCreate(shown, SystemCause::Other);
+  }
+  RemoveStaleTemps(place);
+  for (const bool unnamed : TempKinds()) {
+    Temp temp;
+    if (!OpenTemp(temp, place, unnamed)) continue;
+    const Carried carried = keep ? CarryOver(old.Get(), st, st.st_mode & 0777, temp.Fd.Get())
+                                 : SetMode(temp.Fd.Get(), 0600);
+    if (carried == Carried::Not) throw CannotCreate(shown, SystemCause::NoPermission);
+    if (const int rc = WriteAll(temp.Fd.Get(), data, size))
+      throw EWriteError(WriteError, CauseOf(rc), rc);
+    if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
+    switch (Publish(temp, place)) {
+      case Published::NoName:
+        continue;  // written once more, under a name
+      case Published::Failed: {
+        const int error = errno;
+        throw CannotCreate(shown, CauseOf(error), error);
+      }
+      case Published::Unconfirmed:  // in place; a lost folder sync costs no more than the change
+      case Published::Done:
+        return;
+    }
+  }
+  throw CannotCreate(shown, CauseOf(errno), errno);
 }
 
 void ClearLeftoversOf(const std::string& name) {

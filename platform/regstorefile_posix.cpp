@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/durablefile.h"
-#include "platform/durablefile_posix.h"
+#include "platform/durablereplace_posix.h"
 #include "platform/exceptions.h"
 #include "platform/fd.h"
 
@@ -152,70 +152,16 @@ class StoreLock {
   UniqueFd FHandle;
 };
 
-// Every writer holds the lock while its temporary file exists, so under the lock any one left
-// in the folder is a killed writer's; its owner is gone, which ClearLeftovers asks as well.
-void RemoveStaleTemps(int folder, const std::string& base) {
-  ClearLeftovers(folder, base);
-}
-
-// The temporary file that takes the store's place, beside it; it goes unless it did.
-struct Temp {
-  int Folder = -1;
-  std::string Name;
-  UniqueFd Fd;
-
-  ~Temp() {
-    Fd.Reset();
-    if (!Name.empty()) unlinkat(Folder, Name.c_str(), 0);
-  }
-};
-
-// Replaces the store with text. The new file is written in full beside the name and renamed over
-// it: the file at the name is whole at every moment, and a link at the name is itself replaced,
-// so nothing it points to is ever opened for writing. A store file keeps its mode bits, owner and
-// group; where they cannot be kept, or the name holds a folder, a FIFO or a file we may not
-// write, nothing changes.
+// Replaces the store with text through the durable writer: the file at the name is whole at
+// every moment, a link at the name is itself replaced (nothing it points to is ever opened for
+// writing), and a store file keeps its mode bits, owner and group; where they cannot be kept, or
+// the name holds a folder, a FIFO or a file we may not write, nothing changes.
 void ReplaceStore(int folder, const std::string& store, const std::string& text) {
-  const std::string base = store.substr(store.rfind('/') + 1);
-  const auto failed = [&store] { return ERegistryException(SubstituteArg(NotWrittenText, store)); };
-
-  struct stat old {};
-  const bool exists = fstatat(folder, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT) throw failed();
-  const bool keep = exists && !S_ISLNK(old.st_mode);
-  if (keep) {
-    // Mode bits as well as access: root passes access on a file that has no write bit.
-    if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
-        faccessat(folder, base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-      throw failed();
+  try {
+    ReplaceNameAt(folder, store.substr(store.rfind('/') + 1), store, text.data(), text.size());
+  } catch (const EStreamError&) {
+    throw ERegistryException(SubstituteArg(NotWrittenText, store));
   }
-
-  RemoveStaleTemps(folder, base);
-  Temp temp;
-  temp.Folder = folder;
-  std::string name;
-  int fd = -1;
-  if (OpenTemporary(folder, base, fd, name) != 0) throw failed();
-  temp.Fd.Reset(fd);
-  temp.Name = name;
-
-  struct stat made {};
-  if (fstat(temp.Fd.Get(), &made) != 0) throw failed();
-  if (keep && (old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
-      fchown(temp.Fd.Get(), old.st_uid, old.st_gid) != 0)
-    throw failed();
-  if (fchmod(temp.Fd.Get(), keep ? (old.st_mode & 0777) : 0600) != 0) throw failed();
-  if (WriteAll(temp.Fd.Get(), text.data(), text.size()) != 0 || SyncFile(temp.Fd.Get()) != 0)
-    throw failed();
-  if (renameat(folder, name.c_str(), folder, base.c_str()) != 0) throw failed();
-  temp.Name.clear();  // it is the store now
-
-  // The store holds the text from here on; a folder that cannot be synced (one we may not read,
-  // a file system without folder syncs) has the whole file system synced instead. A settings
-  // change lost to a power cut costs no more than a window in its old place.
-  // Never a second sync after one that failed: that one's pages may be gone for good.
-  const bool readable = (fcntl(folder, F_GETFL) & O_PATH) == 0;
-  SyncFolder(folder, readable, temp.Fd.Get());
 }
 
 }  // namespace
