@@ -21,6 +21,7 @@ void ThrowUnlessOk(const Outcome& outcome) {
       return;
     case Cause::CannotRead:
     case Cause::TooShort:
+    case Cause::TooLarge:
     case Cause::ChangedWhileReading:
     case Cause::NothingOpen:
     case Cause::NoBackUpFile:

@@ -127,12 +127,26 @@ bool TZebBackUpFile::DeleteBackUp() {
 }
 
 std::string TZebBackUpFile::MakeBackUpName(const std::string& FileName) {
-  const SplitName split = Split(FileName);
-  if (split.wildcards) {
+  auto name = BackUpNameOf(FileName);
+  if (!name) {
     ErrMsg = Wildcards;
     return {};
   }
+  return std::move(*name);
+}
+
+std::optional<std::string> BackUpNameOf(const std::string& name) {
+  const SplitName split = Split(name);
+  if (split.wildcards) return std::nullopt;
   std::string joined = split.drive + split.dir + split.name;
   if (joined.empty()) joined = "~ZEBBKUP";
   return joined + ".BAK";
+}
+
+std::string BackUpWildcardsText() {
+  return Wildcards;
+}
+
+std::string BackUpCopy(const std::string& name, const std::string& backup) {
+  return velstora::CopyFile(name, backup) ? std::string() : std::string(BackUpFailed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/component.h"
@@ -23,3 +24,11 @@ class TZebBackUpFile : public TComponent {
   // set) when the name has wildcards.
   std::string MakeBackUpName(const std::string& FileName);
 };
+
+// MakeBackUpName without the component: nullopt where it refuses (wildcards).
+std::optional<std::string> BackUpNameOf(const std::string& name);
+// The text MakeBackUpName gives for a name with wildcards.
+std::string BackUpWildcardsText();
+// BackUp's copy of exactly name to exactly backup, neither trimmed; empty on success, else the
+// text BackUp gives.
+std::string BackUpCopy(const std::string& name, const std::string& backup);

@@ -36,17 +36,11 @@ bool TZebFileDump::Load() {
 bool TZebFileDump::Save() {
   try {
     // The backup that the editor makes before each write, named as TZebBackUpFile derives it from
-    // this very name, unless another copy is named: a write that has to go into the file itself
-    // waits for a whole copy there, and a write that went wrong names it when it holds the file
-    // as it was.
-    TZebBackUpFile names;
-    WrittenIdentity.reset();
-    FImage->SaveToFile(FileName,
-                       KeptCopyName.empty() ? names.MakeBackUpName(FileName) : KeptCopyName,
-                       &WrittenIdentity);
+    // this very name: a write that has to go into the file itself waits for a whole copy there,
+    // and a write that went wrong names it when it holds the file as it was.
+    FImage->SaveToFile(FileName, BackUpNameOf(FileName).value_or(std::string()));
     return true;
   } catch (const Exception& e) {
-    WrittenIdentity.reset();
     ErrMsg = e.what();
     return false;
   }

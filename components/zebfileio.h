@@ -22,12 +22,6 @@ class TZebFileDump : public TComponent {
   std::string FileName;  // used exactly as set
   int32_t Offset = 0;
   std::string ErrMsg;
-  // The file just after the last successful Save, looked at before it was read back (ContentHash
-  // left 0); nothing after a failed one.
-  std::optional<velstora::FileIdentity> WrittenIdentity;
-  // A whole, durable copy of the file as it is, kept elsewhere than its backup, that Save relies
-  // on (and names when it fails) in place of the backup derived from FileName; empty: none.
-  std::string KeptCopyName;
 
   bool Load();
   bool Save();

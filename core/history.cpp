@@ -1,7 +1,5 @@
 #include "core/history.h"
 
-#include <errno.h>
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -32,15 +30,15 @@ HistoryStatus Fail(HistoryCause cause, std::string text) {
 HistoryStatus WriteFailure(int error, const std::string& path) {
   const std::string what = SubstituteArg(NotKeptText, path);
   if (NoRoomLeft(error)) return Fail(HistoryCause::DiskFull, what + DiskFullReasonText);
-  if (error == EACCES || error == EPERM || error == EROFS)
-    return Fail(HistoryCause::CannotWrite, what + NoPermissionReasonText);
-  return Fail(HistoryCause::CannotWrite, what + OtherReasonText);
+  if (WriteRefused(error)) return Fail(HistoryCause::CannotWrite, what + NoPermissionReasonText);
+  // Any other reason in words, on a line of its own.
+  return Fail(HistoryCause::CannotWrite, what + OtherReasonText + "\n" + FolderErrorWords(error));
 }
 
 // Why a folder of the history could not be opened (or made): refused (a link, a file, another
 // user's folder), or not to be written or read.
 HistoryStatus FolderFailure(int error, const std::string& path, bool writing) {
-  if (error == ELOOP || error == ENOTDIR || error == EPERM)
+  if (FolderRefused(error))
     return Fail(HistoryCause::FolderRefused, SubstituteArg(FolderRefusedText, path));
   if (writing) return WriteFailure(error, path);
   return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
@@ -151,7 +149,7 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
   OwnFolder top, app;
   int rc = top.Open(data, create);
   if (rc == 0) rc = app.OpenChild(top, AppFolder, create);
-  if (rc == ENOENT && !create) return {};
+  if (NotThere(rc) && !create) return {};
   if (rc != 0) return FolderFailure(rc, JoinPath(data, AppFolder), create);
 
   const std::string key = Hex(HistoryHash(real->data(), real->size()));
@@ -160,19 +158,19 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
     const std::string name = slot == 1 ? key : key + "-" + std::to_string(slot);
     const std::string path = JoinPath(app.Path(), name);
     rc = folder.OpenChild(app, name, create);
-    if (rc == ENOENT && !create) return {};
+    if (NotThere(rc) && !create) return {};
     if (rc != 0) return FolderFailure(rc, path, create);
 
     FileContent stored;
     rc = folder.ReadFile(PathFile, stored);
-    if (rc == ENOENT) {
+    if (NotThere(rc)) {
       // Made, and the process ended before it was named: ours while it holds nothing.
       std::vector<Entry> entries;
       if (Scan(folder, entries) != 0 || !entries.empty())
         return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
       if (!create) return {};
       rc = folder.CreateFile(PathFile, recorded.data(), recorded.size(), Now());
-      if (rc == EEXIST) {
+      if (NameTaken(rc)) {
         rc = folder.ReadFile(PathFile, stored);  // another keeper named it meanwhile
       } else if (rc == 0) {
         stored.Bytes.assign(recorded.begin(), recorded.end());
@@ -294,6 +292,10 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   if (const int rc = Scan(folder, entries, &stale))
     return Failed<KeepResult>(FolderFailure(rc, folder.Path(), false));
 
+  // Whatever this keep then does (it may find the content kept already and make nothing), what a
+  // killed keep left here goes.
+  folder.ClearLeftovers();
+
   KeepResult result;
   const std::uint64_t hash = HistoryHash(data, size);
   std::vector<Entry> generations = RegularOnly(entries);
@@ -325,10 +327,10 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   std::int64_t number = entries.empty() ? 1 : entries.back().Number + 1;
   const std::int64_t held = last < MaxNumber ? last + 1 : 0;
   const auto name_of = [&] { return GenerationName(number, hash, std::max(held, number)); };
-  int rc = EEXIST;
+  int rc = NameTakenCode();
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
     rc = folder.CreateFile(name_of(), data, size, modified);
-    if (rc != EEXIST) break;
+    if (!NameTaken(rc)) break;
   }
   if (rc != 0) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
   result.Number = number;

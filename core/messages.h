@@ -7,6 +7,9 @@ namespace velstora {
 // The refusal of a file that ends before the last record.
 inline constexpr const char* TooShortForSaveText =
     "ﾌｧｲﾙ %s は短すぎるため、セーブデータとして読み込めません。";
+// The refusal of a file larger than any save can be (its size in MiB).
+inline constexpr const char* TooLargeForSaveText =
+    "ﾌｧｲﾙ %s は大きすぎるため、セーブデータとして読み込めません。";
 inline constexpr const char* ChangedWhileReadingText =
     "ﾌｧｲﾙ %s は読み込み中に変更されました。もう一度実行して下さい。";
 inline constexpr const char* NotReadText =
@@ -49,6 +52,14 @@ inline constexpr const char* SwapUnknownText =
     "もう一度実行して下さい。";
 inline constexpr const char* SwapKeptText = "入れ替える前のﾌｧｲﾙの内容は %s に残っています。";
 inline constexpr const char* SwapNotRemovedText = "%s を削除できませんでした。";
+inline constexpr const char* UndoFailedText =
+    "入れ替えの途中で他のプログラムがﾌｧｲﾙを変えたため元に戻そうとしましたが、戻せませんでした。"
+    "ﾌｧｲﾙ %s とバックアップの中身を確かめて下さい。";
+// Another program's write in the moment between the last check and the write itself.
+inline constexpr const char* OvertakenKeptText =
+    "書き込む直前に他のプログラムがﾌｧｲﾙを変更していました。その内容は履歴に残しました (番号 %s)。";
+inline constexpr const char* OvertakenLostText =
+    "書き込む直前に他のプログラムがﾌｧｲﾙを変更していましたが、その内容を履歴に残せませんでした。";
 // The history of a save.
 inline constexpr const char* NoDataFolderText =
     "履歴を置くフォルダが分かりません (HOME も XDG_DATA_HOME も設定されていません)。";

@@ -11,6 +11,7 @@ enum class Cause {
   // The file could not be taken as a save; nothing was written.
   CannotRead,           // the file image's own failure text
   TooShort,             // it ends before the last record
+  TooLarge,             // larger than any save could be (MaxSaveFileSize)
   ChangedWhileReading,  // it changed while it was read
   NothingOpen,          // no file is open: there is nothing to write
   NoBackUpFile,         // restore: no backup (or generation) to go back to

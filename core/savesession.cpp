@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <span>
 
 #include "core/messages.h"
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
+#include "platform/result.h"
 #include "platform/savelock.h"
 
 namespace velstora {
@@ -62,39 +64,53 @@ Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
     FAbsent = true;
     return {};
   }
-  const std::string previous = FImage.FileName;
+  std::optional<FileIdentity> read;
+  std::uint64_t hash = 0;
+  const Outcome loaded = ReadWhole(name, FImage, rule, read, hash);
+  if (!loaded.Ok()) return loaded;
+  FOpen = true;
+  FName = name;
+  FSeenChange.reset();
+  RememberAsWritten(read, hash);
+  return {};
+}
+
+Outcome SaveSession::ReadWhole(const std::string& name, TZebFileDump& image, SizeRule rule,
+                               std::optional<FileIdentity>& read, std::uint64_t& hash) {
+  // Larger than any save: refused before it is read, so that it never fills the memory.
+  if (const auto status = StatFile(name); status && status->Size > MaxSaveFileSize)
+    return Said(Cause::TooLarge, TooLargeForSaveText, name);
+  const std::string previous = image.FileName;
   // The file's status on both sides of the read: the same, and settled before it, so that no
   // change can have come in between; else the file is read once more and must hash as the
   // bytes we hold.
   const auto before = StatFile(name);
-  FImage.FileName = name;
-  if (!FImage.Load()) {
-    FImage.FileName = previous;
-    return {Cause::CannotRead, FImage.ErrMsg};
+  image.FileName = name;
+  if (!image.Load()) {
+    image.FileName = previous;
+    return {Cause::CannotRead, image.ErrMsg};
   }
   const auto refuse = [&](Cause why, const char* text) {
     // A refused file never takes the open save's place.
-    FImage.RestoreBeforeLoad();
-    FImage.FileName = previous;
+    image.RestoreBeforeLoad();
+    image.FileName = previous;
     return Said(why, text, name);
   };
-  std::optional<FileIdentity> read = StatFile(name);
-  const auto bytes = FImage.Contents();
+  read = StatFile(name);
+  const auto bytes = image.Contents();
   const bool whole = before && read && before->SameStatus(*read) &&
                      read->Size == static_cast<std::int64_t>(bytes.size());
+  hash = HashBytes(bytes.data(), bytes.size());
   if (whole && !before->Settled) {
-    read->ContentHash = HashBytes(bytes.data(), bytes.size());
+    read->ContentHash = hash;
     read->Settled = false;
     if (IdentifyFile(name) != read) read.reset();
   }
   if (!whole || !read) return refuse(Cause::ChangedWhileReading, ChangedWhileReadingText);
-  if (rule == SizeRule::Save && FImage.GetSize() < MinimumSaveSize)
+  if (static_cast<std::int64_t>(bytes.size()) > MaxSaveFileSize)
+    return refuse(Cause::TooLarge, TooLargeForSaveText);
+  if (rule == SizeRule::Save && image.GetSize() < MinimumSaveSize)
     return refuse(Cause::TooShort, TooShortForSaveText);
-
-  FOpen = true;
-  FName = name;
-  FSeenChange.reset();
-  RememberAsWritten(read, HashBytes(bytes.data(), bytes.size()));
   return {};
 }
 
@@ -115,9 +131,9 @@ SaveSession::AttributeArray SaveSession::AttributeBytes() const {
 }
 
 void SaveSession::RememberAsWritten(const std::optional<FileIdentity>& identity,
-                                    std::optional<std::uint64_t> contentHash) {
+                                    std::optional<std::uint64_t> hash) {
   FIdentity = identity;
-  FContentHash = contentHash;
+  FContentHash = hash;
   FAbsent = false;
   FWrittenAttributes = AttributeBytes();
 }
@@ -133,7 +149,7 @@ bool SaveSession::HasUnwrittenEdits() const {
 }
 
 std::string SaveSession::BackUpName() {
-  return FBackUp.MakeBackUpName(FName);
+  return BackUpNameOf(FName).value_or(std::string());
 }
 
 std::string SaveSession::KeptCopy::Note() const {
@@ -150,7 +166,7 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
   // Before the save is touched: every durable copy of the file as it is now is made here.
   KeptCopy kept;
   kept.BackUpWanted = backUp;
-  kept.BackUpName = FBackUp.MakeBackUpName(FName);
+  kept.BackUpName = BackUpName();
   if (!NameExists(FName)) {
     kept.Durable = true;  // no file: nothing of it can be lost
     return kept;
@@ -171,15 +187,13 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
   }
   if (backUp) {
     // Exactly the file written: its name as it is, blanks and all, and a backup name derived
-    // afresh from it.
-    FBackUp.OrgFileName = FName;
-    FBackUp.BackUpFileName.clear();
-    kept.BackedUp = FBackUp.BackUp();
+    // from it.
+    kept.BackUpFailure =
+        kept.BackUpName.empty() ? BackUpWildcardsText() : BackUpCopy(FName, kept.BackUpName);
+    kept.BackedUp = kept.BackUpFailure.empty();
     if (kept.BackedUp) {
       kept.Durable = true;
       kept.CopyName = kept.BackUpName;  // the copy the player knows, for the messages
-    } else {
-      kept.BackUpFailure = FBackUp.ErrMsg;
     }
   }
   return kept;
@@ -214,6 +228,10 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
     return changed;
   }
 
+  // What makes the write impossible is found before the backup or the history is touched: a
+  // read-only save must not cost the backup of the file as it was before.
+  if (const Result can = CanReplace(FName); !can.Ok()) return {Cause::WriteFailed, can.Text};
+
   // Bytes equal to the file's replace nothing: the backup keeps the copy it has, which may be the
   // only one of the file before the write that is now repeated.
   const bool sameBytes = haveBytes && SameBytes(asItIs.Bytes, FImage.Contents());
@@ -237,29 +255,54 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
   if (!SameStat(StatFile(FName), now))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
 
-  FImage.KeptCopyName = kept.CopyName;
-  const bool saved = FImage.Save();
-  FImage.KeptCopyName.clear();
+  ReplacePolicy policy;
+  policy.Backup = kept.CopyName.empty() ? kept.BackUpName : kept.CopyName;
+  // The bytes that were checked (or agreed to) above are the ones the rename may replace.
+  policy.ExpectedHash = haveBytes   ? std::optional<std::uint64_t>(hashNow)
+                        : unchanged ? FContentHash
+                        : now       ? std::optional<std::uint64_t>(now->ContentHash)
+                                    : std::nullopt;
   const auto bytes = FImage.Contents();
-  if (!saved) {
+  ReplaceResult replaced = ReplaceDurably(FName, bytes, policy);
+  const std::string overtaken = KeepOvertaken(replaced);
+  if (!replaced.Ok()) {
     // A write whose arrival could not be confirmed may still have replaced the file: what is
     // there now is ours, not another program's, and must not be taken for a change.
     const auto there = IdentifyFile(FName);
-    if (there && there->ContentHash == HashBytes(bytes.data(), bytes.size())) {
+    const std::uint64_t hash = HashBytes(bytes.data(), bytes.size());
+    if (there && there->ContentHash == hash) {
       FIdentity = there;
-      FContentHash = there->ContentHash;
+      FContentHash = hash;
       FAbsent = false;
     }
-    return {Cause::WriteFailed, FImage.ErrMsg};
+    Outcome failed{Cause::WriteFailed, replaced.Text};
+    AddLine(failed.Text, overtaken);
+    return failed;
   }
   // The file as it was looked at before it was read back, which found the image in it: a later
   // change shows in its status once that is settled, else in its hash.
-  std::optional<FileIdentity> written = FImage.WrittenIdentity;
+  std::optional<FileIdentity> written = replaced.Written;
   const std::uint64_t hash = HashBytes(bytes.data(), bytes.size());
   if (written && !written->Settled) written->ContentHash = hash;
   RememberAsWritten(written, hash);
   FSeenChange.reset();
-  return {Cause::Done, WrittenText};
+  Outcome done{Cause::Done, WrittenText};
+  AddLine(done.Text, replaced.Note);
+  AddLine(done.Text, overtaken);
+  return done;
+}
+
+std::string SaveSession::KeepOvertaken(const ReplaceResult& replaced) {
+  if (!replaced.Overtaken) return {};
+  // Another program wrote the file in the moment before our rename: what it wrote would be gone
+  // with the old file, so it goes into the history, as any content the save held does.
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  const FileTime modified{ns / 1000000000, ns % 1000000000};
+  const KeepResult kept =
+      SaveHistory(FName).Keep(replaced.Overtaken->data(), replaced.Overtaken->size(), modified);
+  if (!kept.Ok()) return OvertakenLostText + std::string("\n") + kept.Text;
+  return SubstituteArg(OvertakenKeptText, std::to_string(kept.Number));
 }
 
 Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
@@ -295,11 +338,13 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
 Outcome SaveSession::Restore() {
   if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
   const std::string backup = BackUpName();
-  if (backup.empty()) return {Cause::NoBackUpFile, FBackUp.ErrMsg};
+  if (backup.empty()) return {Cause::NoBackUpFile, BackUpWildcardsText()};
   const std::string third = FName + ".swap";
   const auto lock = SaveLock::Take(FName, LockTimeout);
   if (!lock) return Said(Cause::Busy, BusyText, FName);
 
+  // A restore killed while it wrote the third name's content leaves only a temporary name.
+  ClearLeftoversOf(third);
   std::string note;
   if (NameExists(third)) {
     const auto ended = RecoverThirdName(backup, third, note);
@@ -319,14 +364,18 @@ Outcome SaveSession::Restore() {
 
   // The backup must be a save, read as the file was, so that it can be told unchanged.
   TZebFileDump backupImage;
-  TZebBackUpFile unused;
-  SaveSession backupSession(backupImage, unused);
-  const Outcome readable = backupSession.Open(backup);
+  std::optional<FileIdentity> backupIdentity;
+  std::uint64_t backupHash = 0;
+  const Outcome readable =
+      ReadWhole(backup, backupImage, SizeRule::Save, backupIdentity, backupHash);
   if (!readable.Ok()) return readable;
   if (!FIdentity || !StillTheFile(FName, *FIdentity))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
-  if (!backupSession.FIdentity || !StillTheFile(backup, *backupSession.FIdentity))
+  if (!backupIdentity || !StillTheFile(backup, *backupIdentity))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, backup);
+  backupImage.Assign({});  // its bytes were needed for the check alone
+  // The backup takes the save's name: a writer that opens the name after that waits as well.
+  lock->Cover(backup);
   // Each takes the other's place, modes and all: a read-only one is refused before anything
   // moves, as a write over it would be.
   for (const auto& [name, status] : {std::pair{FName, *file}, std::pair{backup, *copy}})
@@ -347,11 +396,12 @@ Outcome SaveSession::Restore() {
       // Another program may have put something else at a name between our look and the
       // exchange: then the exchange is undone, which leaves everything as it was.
       const auto now_file = LookAtName(FName), now_copy = LookAtName(backup);
-      const bool as_expected = now_file && now_copy &&
-                               now_file->SameNode(*backupSession.FIdentity) &&
+      const bool as_expected = now_file && now_copy && now_file->SameNode(*backupIdentity) &&
                                now_copy->SameNode(*FIdentity);
       if (!as_expected) {
-        ExchangeFiles(FName, backup);
+        const ExchangeResult undone = ExchangeFiles(FName, backup);
+        if (undone != ExchangeResult::Exchanged && undone != ExchangeResult::Unconfirmed)
+          return noted(Said(Cause::WriteFailed, UndoFailedText, FName));
         return noted(Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName));
       }
       if (exchanged == ExchangeResult::Unconfirmed)
@@ -359,7 +409,7 @@ Outcome SaveSession::Restore() {
       break;
     }
     case ExchangeResult::Unsupported:
-      done = ExchangeWithThirdName(backup, third, file->Permissions);
+      done = ExchangeWithThirdName(backup, third, *file);
       break;
     case ExchangeResult::Failed:
       return noted(Said(Cause::WriteFailed, ExchangeFailedText, FName));
@@ -400,14 +450,15 @@ std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
 }
 
 Outcome SaveSession::ExchangeWithThirdName(const std::string& backup, const std::string& third,
-                                           unsigned permissions) {
+                                           const NameStatus& file) {
   // No exchange on this file system: the file's content goes first, durably, under a third name
   // made afresh (never a link followed, never an older file reused); then two renames, each
   // atomic. At every moment each content is whole under some name, and the next restore can
   // tell from the names which step was reached.
   const auto bytes = FImage.Contents();
   try {
-    CreateNewFile(third, bytes.data(), bytes.size(), permissions);
+    // The file's owner and mode go with its content, as they would with the exchange.
+    CreateNewFile(third, bytes.data(), bytes.size(), file.Permissions, file.Owner);
   } catch (const Exception& e) {
     return {Cause::WriteFailed, e.what()};
   }

@@ -12,6 +12,7 @@
 #include "core/outcome.h"
 #include "core/savelayout.h"
 #include "platform/fileidentity.h"
+#include "platform/fileops.h"
 
 namespace velstora {
 
@@ -47,6 +48,9 @@ class SaveSession {
  public:
   using AttributeArray = std::array<uint8_t, FieldCount * CharacterCount * SlotCount>;
   static constexpr std::chrono::milliseconds DefaultLockTimeout{5000};
+  // No save is anywhere near this large; a larger file is refused before it is read, so that no
+  // write or restore needs more memory than a few times this.
+  static constexpr std::int64_t MaxSaveFileSize = std::int64_t{256} << 20;
 
   SaveSession(TZebFileDump& image, TZebBackUpFile& backup);
 
@@ -104,7 +108,13 @@ class SaveSession {
   };
   AttributeArray AttributeBytes() const;
   void RememberAsWritten(const std::optional<FileIdentity>& identity,
-                         std::optional<std::uint64_t> contentHash);
+                         std::optional<std::uint64_t> hash);
+  // Reads name whole into image, its status the same on both sides of the read; on success read
+  // is its identity and hash the hash of its bytes. On failure image is as it was.
+  static Outcome ReadWhole(const std::string& name, TZebFileDump& image, SizeRule rule,
+                           std::optional<FileIdentity>& read, std::uint64_t& hash);
+  // Keeps what another program wrote just before our rename in the history; the line to say.
+  std::string KeepOvertaken(const ReplaceResult& replaced);
   bool StillAsRead();
   // The one place where the file as it is now is kept before it is written or replaced: a
   // generation in its history always, and with backUp the backup beside it. Under the lock.
@@ -117,14 +127,14 @@ class SaveSession {
   std::optional<Outcome> RecoverThirdName(const std::string& backup, const std::string& third,
                                           std::string& note);
   Outcome ExchangeWithThirdName(const std::string& backup, const std::string& third,
-                                unsigned permissions);
+                                const NameStatus& file);
 
   TZebFileDump& FImage;
   TZebBackUpFile& FBackUp;
   bool FOpen = false;
   std::string FName;
   std::optional<FileIdentity> FIdentity;      // the file at its read or our last write
-  std::optional<std::uint64_t> FContentHash;  // HashBytes of its bytes then
+  std::optional<std::uint64_t> FContentHash;  // the hash of its bytes then
   bool FAbsent = false;                       // nothing had the name at the read (AnyOrNone)
   std::optional<FileIdentity> FSeenChange;    // what the last ChangedSinceRead found
   AttributeArray FWrittenAttributes{};

@@ -3,6 +3,9 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/result.h"
 
 // The exception base of the whole program: what() is the UTF-8 message shown to the user.
 class Exception : public std::exception {
@@ -20,9 +23,19 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// A stream's failure, with the system's reason when there is one: the text stays the one the
+// component is contracted to give, and the reason travels beside it for the layers that say it.
 class EStreamError : public Exception {
  public:
   using Exception::Exception;
+  EStreamError(std::string message, velstora::SystemCause cause, int error)
+      : Exception(std::move(message)), FCause(cause), FError(error) {}
+  velstora::SystemCause Cause() const noexcept { return FCause; }
+  int SystemError() const noexcept { return FError; }
+
+ private:
+  velstora::SystemCause FCause = velstora::SystemCause::Other;
+  int FError = 0;
 };
 
 class EFOpenError : public EStreamError {

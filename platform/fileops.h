@@ -2,11 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/fileidentity.h"
 #include "platform/nameexists.h"
+#include "platform/result.h"
 
 namespace velstora {
 
@@ -38,6 +42,12 @@ bool CopyFile(const std::string& source, const std::string& target);
 
 // What a name itself stands for, a link not followed. On Windows the node is the volume's serial
 // number and the file's index, and the permissions 0666, or 0444 for a read-only file.
+// Who owns a file, as POSIX numbers them.
+struct FileOwner {
+  std::uint32_t User = 0;
+  std::uint32_t Group = 0;
+};
+
 struct NameStatus {
   enum class Kind { File, Link, Other } What = Kind::Other;
   std::uint64_t Device = 0;
@@ -46,6 +56,7 @@ struct NameStatus {
   // A file with a write bit that the process may write: a file without any write bit counts as
   // read-only even for root.
   bool Writable = false;
+  std::optional<FileOwner> Owner;  // none on Windows, whose files carry an access list instead
 
   bool SameNode(const FileIdentity& id) const { return Device == id.Device && Inode == id.Inode; }
   bool SameNode(const NameStatus& other) const {
@@ -88,6 +99,44 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
                        const std::string& backup = {},
                        std::optional<FileIdentity>* written = nullptr);
 
+// How ReplaceDurably goes about one write.
+struct ReplacePolicy {
+  // A whole, durable copy of the file as it is, for a write that has to go into the file itself
+  // and for the text of a write that went wrong; empty: none.
+  std::string Backup;
+  // The hash of what the caller last saw in the file. The file that the rename replaces is read
+  // once more after it, through the descriptor kept open on it: another program's write in the
+  // last moment before the rename comes back as Overtaken instead of being lost.
+  std::optional<std::uint64_t> ExpectedHash;
+};
+
+struct ReplaceResult : Result {
+  // The file as it was looked at just before it was read back (as AtomicReplaceFile's written).
+  std::optional<FileIdentity> Written;
+  // What the replaced file held after the rename when that was not ExpectedHash's content.
+  std::optional<std::vector<std::uint8_t>> Overtaken;
+  // What the file system could not keep of the old file (its mode, where it keeps none): said
+  // beside the success, never a failure. Empty when everything was kept.
+  std::string Note;
+};
+
+// AtomicReplaceFile as one typed call: the failure's text is AtomicReplaceFile's message, and
+// the reason in words on a line under it; Cause and SystemError say it for a program.
+ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8_t> bytes,
+                             const ReplacePolicy& policy);
+
+// Whether ReplaceDurably could replace name now, asked before anything is touched for the write: a
+// read-only file (its mode, or Windows' read-only attribute), a read-only file system, a file
+// another program holds open without sharing it, no regular file, or a folder that refuses the
+// write are all said here. Nothing is written. A name that nothing has yet is Ok when its folder
+// takes a new file.
+Result CanReplace(const std::string& name);
+
+// Below ReplaceDurably, per system: AtomicReplaceFile with the policy, throwing as it does, filling
+// result's Written, Overtaken and Note.
+void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result);
+
 enum class ExchangeResult {
   Exchanged,    // each name now stands for the other's file, and that is on disk
   Unconfirmed,  // exchanged, but the folder's sync failed
@@ -100,11 +149,18 @@ enum class ExchangeResult {
 ExchangeResult ExchangeFiles(const std::string& first, const std::string& second);
 
 // Creates name, which must not exist (a link there counts as existing and is never followed),
-// with size bytes of data and exactly those permission bits (on Windows: read-only when none of
-// them lets anyone write), and makes it durable. Throws EFCreateError when it cannot be created,
-// EWriteError (the file taken away again) when it cannot be written.
+// with size bytes of data, those permission bits (on Windows: read-only when none of them lets
+// anyone write) and, as far as the process may give it, owner; and makes it durable. The file is
+// written whole and synced under a temporary name first and then linked to name, so name never
+// stands for a file that is not complete. A file system that keeps no modes keeps its own (as
+// long as it grants no more than asked). Throws EFCreateError when it cannot be created,
+// EWriteError (nothing left behind) when it cannot be written.
 void CreateNewFile(const std::string& name, const void* data, std::size_t size,
-                   unsigned permissions);
+                   unsigned permissions, const std::optional<FileOwner>& owner = std::nullopt);
+
+// Takes away the temporary names of name that writers killed before they gave it (only those of
+// processes that are gone).
+void ClearLeftoversOf(const std::string& name);
 
 // Renames from over to (a link at to is replaced, not followed) and makes that durable; false
 // when the rename failed (nothing changed) or could not be made durable. On Windows one
@@ -120,5 +176,8 @@ void SkipReadBack(bool on);
 bool NamedTemporaryFilesForced();
 // Makes ExchangeFiles answer Unsupported, as a file system without the exchange does.
 void ForceNoExchange(bool on);
+// Called just before the rename that gives a replaced file's name to its new content (tests put
+// another program's write there); empty: nothing.
+void BeforeRenameForTests(std::function<void()> hook);
 
 }  // namespace velstora

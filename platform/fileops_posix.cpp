@@ -18,46 +18,45 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/durablefile.h"
+#include "platform/durablefile_posix.h"
+#include "platform/durablereplace_posix.h"
 #include "platform/exceptions.h"
 #include "platform/fd.h"
 #include "platform/fileidentity.h"
 #include "platform/filetexts.h"
+#include "platform/savelockcover.h"
 
 namespace velstora {
 namespace {
 
-constexpr std::string_view TempTag = ".velstora-";
 constexpr std::size_t Chunk = std::size_t{1} << 20;
-// Longest file name a folder takes; room for the tag, the process, a counter and a tick.
-constexpr std::size_t NameMax = NAME_MAX;
-constexpr std::size_t TempSuffixMax = 42;
 
 std::atomic<bool> g_named_only{false};
 std::atomic<bool> g_read_back{true};
 std::atomic<bool> g_no_exchange{false};
 
-// The result of close counts: some file systems report a failed write only here. The descriptor
-// is gone either way, EINTR included.
 bool Close(UniqueFd& fd) {
-  if (!fd.Valid()) return true;
-  return ::close(fd.Release()) == 0 || errno == EINTR;
+  return CloseChecked(fd.Release()) == 0;
 }
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, std::min<std::size_t>(size, std::size_t{1} << 30));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // a short write is followed by the error; 0 would loop forever
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+bool WriteAllOf(int fd, const void* data, std::size_t size) {
+  return WriteAll(fd, data, size) == 0;
+}
+
+bool Sync(int fd) {
+  return SyncFile(fd) == 0;
+}
+
+std::string TempName(const std::string& base) {
+  return TemporaryName(base, NAME_MAX);
 }
 
 // Up to size bytes from offset on; fewer only at the end of the file. -1 on an error.
@@ -71,21 +70,6 @@ ssize_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
     done += static_cast<std::size_t>(n);
   }
   return static_cast<ssize_t>(done);
-}
-
-// An interrupted sync has not failed: it is asked again, as an interrupted write is.
-bool Sync(int fd) {
-  int rc;
-  do rc = ::fsync(fd);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
-
-bool SyncFileSystem(int fd) {
-  int rc;
-  do rc = ::syncfs(fd);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0;
 }
 
 // The folder a name lies in, opened once, and the name's last component: every step on the
@@ -111,12 +95,14 @@ bool OpenPlace(Place& place, const std::string& folder, const std::string& base)
 // Makes a name created or replaced in the place's folder durable. Some file systems cannot sync
 // folders (EINVAL), and a folder opened as a path alone cannot be synced: then the whole file
 // system that holds on_same_fs is synced. True only when one of them succeeded.
+// A write killed between naming its temporary file and the rename leaves that file behind; the
+// next write beside it takes it away. Only files of a process that is gone are touched.
+void RemoveStaleTemps(const Place& place) {
+  if (place.Readable) ClearLeftovers(place.Dir.Get(), place.Base);
+}
+
 bool SyncFolder(const Place& place, int on_same_fs) {
-  if (place.Readable) {
-    if (Sync(place.Dir.Get())) return true;
-    if (errno != EINVAL) return false;
-  }
-  return SyncFileSystem(on_same_fs);
+  return velstora::SyncFolder(place.Dir.Get(), place.Readable, on_same_fs) == 0;
 }
 
 bool SyncFolder(const std::string& folder, int on_same_fs) {
@@ -142,18 +128,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool UsableBase(const std::string& base) {
   return !base.empty() && base != "." && base != "..";
 }
@@ -173,46 +147,6 @@ std::string RealTarget(std::string name) {
     name = std::move(link);
   }
   return {};
-}
-
-// Cut so that the whole temporary name fits in a folder entry, the same way for every write.
-std::string TempPrefix(const std::string& base) {
-  return "." + base.substr(0, NameMax - TempSuffixMax) + std::string(TempTag);
-}
-
-// A write killed between naming its temporary file and the rename leaves that file behind; the
-// next write beside it takes it away. Only files of a process that is gone are touched.
-void RemoveStaleTemps(const Place& place) {
-  if (!place.Readable) return;
-  // Listed through the folder's own descriptor: its position plays no part in the *at calls.
-  if (::lseek(place.Dir.Get(), 0, SEEK_SET) != 0) return;
-  const std::string prefix = TempPrefix(place.Base);
-  alignas(8) char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::getdents64(place.Dir.Get(), buffer, sizeof buffer);
-    if (got <= 0) return;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      const std::string_view entry_name = entry->d_name;
-      if (!entry_name.starts_with(prefix)) continue;
-      const std::string rest(entry_name.substr(prefix.size()));
-      char* end = nullptr;
-      const long pid = std::strtol(rest.c_str(), &end, 10);
-      if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
-      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-      ::unlinkat(place.Dir.Get(), entry->d_name, 0);
-    }
-  }
-}
-
-std::string TempName(const std::string& base) {
-  static std::atomic<unsigned> counter{0};
-  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::string name = TempPrefix(base);
-  name.append(std::to_string(::getpid())).append("-");
-  name.append(std::to_string(counter++)).append("-").append(std::to_string(tick & 0xffffff));
-  return name.append(".tmp");
 }
 
 // The file that will take a target's place, in the target's folder. Unnamed (O_TMPFILE) where the
@@ -326,21 +260,38 @@ bool GetAttribute(int fd, const std::string& name, std::vector<char>& value) {
   }
 }
 
+// Sets exactly mode on fd. A file system that keeps no modes of its own (FAT through FUSE
+// answers ENOSYS, EPERM or nothing at all) is no failure when the fresh file has the mode already,
+// or a stricter one: then ModeLost says so. Only a looser mode than asked fails.
+enum class Carried { All, ModeLost, Not };
+
+Carried SetMode(int fd, mode_t mode) {
+  const bool set = ::fchmod(fd, mode) == 0;
+  const int error = errno;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return Carried::Not;
+  const mode_t has = now.st_mode & 07777;
+  if (has == mode) return Carried::All;
+  if (!set && error != ENOSYS && error != ENOTSUP && error != EPERM) return Carried::Not;
+  return (has & ~mode) == 0 ? Carried::ModeLost : Carried::Not;
+}
+
 // Gives the fresh file `to` what the old file `from` has besides its bytes: owner and group,
 // the mode bits of mode, and exactly its extended attributes (POSIX ACLs are among them; one that
-// the folder's default ACL put on the fresh file goes). True only when all of it arrived.
-bool CarryOver(int from, const struct stat& old, mode_t mode, int to) {
+// the folder's default ACL put on the fresh file goes). All only when all of it arrived;
+// ModeLost when all but a mode the file system cannot keep did.
+Carried CarryOver(int from, const struct stat& old, mode_t mode, int to) {
   bool all = true;
   // Only root may give a file away; a plain user may still set a group he is in.
   struct stat fresh {};
-  if (::fstat(to, &fresh) != 0) return false;
+  if (::fstat(to, &fresh) != 0) return Carried::Not;
   if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
       ::fchown(to, old.st_uid, old.st_gid) != 0 &&
       ::fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0)
     all = false;
 
   std::vector<std::string> wanted, present;
-  if (!ListAttributes(from, wanted) || !ListAttributes(to, present)) return false;
+  if (!ListAttributes(from, wanted) || !ListAttributes(to, present)) return Carried::Not;
   for (const auto& name : present)
     if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
         ::fremovexattr(to, name.c_str()) != 0)
@@ -354,11 +305,13 @@ bool CarryOver(int from, const struct stat& old, mode_t mode, int to) {
     if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) all = false;
   }
   // Last: a change of owner clears the set-id bits, and an ACL rewrites the group bits.
-  if (::fchmod(to, mode) != 0) all = false;
+  const Carried moded = SetMode(to, mode);
 
   struct stat now {};
-  return all && ::fstat(to, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
-         (now.st_mode & 07777) == mode;
+  if (!all || moded == Carried::Not || ::fstat(to, &now) != 0 || now.st_uid != old.st_uid ||
+      now.st_gid != old.st_gid)
+    return Carried::Not;
+  return moded;
 }
 
 // One block per thread for comparing and copying: a read back before every reported success
@@ -503,7 +456,7 @@ void WriteInPlace(const std::string& name, const Place& place, const struct stat
   if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !SameFile(st, old) ||
       !BackUpHolds(backup, file.Get()))
     throw EFCreateError(CreateErrorText(name));
-  bool done = ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAll(file.Get(), data, size);
+  bool done = ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAllOf(file.Get(), data, size);
   while (done && ::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) done = errno == EINTR;
   const auto stamp = done ? StampContent(file.Get()) : std::nullopt;
   if (!done || !Sync(file.Get())) throw EWriteError(NotWrittenText(name, backup));
@@ -527,16 +480,36 @@ UniqueFd OpenForAttributes(const Place& place) {
   return fd;
 }
 
-// Copies all of in, from its start, to out.
+// Copies all of in, from its start, to the fresh file out. Holes stay holes: only the data the
+// file system reports is written, and the size is set at the end. A file system that cannot say
+// where data lies has all of it taken as data.
 bool CopyContent(int in, int out) {
   char* buffer = ScratchBlock();
-  for (off_t at = 0;;) {
-    const ssize_t n = ReadAt(in, buffer, Chunk, at);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) return false;
-    at += n;
+  off_t at = 0;
+  for (;;) {
+    off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // nothing but a hole up to the end
+    if (data < 0) data = at;
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0) hole = std::numeric_limits<off_t>::max();
+    for (at = data; at < hole;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(hole - at, Chunk));
+      const ssize_t n = ReadAt(in, buffer, want, at);
+      if (n < 0) return false;
+      if (n == 0) break;
+      if (::lseek(out, at, SEEK_SET) != at || !WriteAllOf(out, buffer, static_cast<std::size_t>(n)))
+        return false;
+      at += n;
+    }
+    if (at < hole) break;  // the end came before the hole
   }
+  // A file that ends in a hole gets its size; one that ends in data has it already.
+  struct stat st {
+  }, made{};
+  if (::fstat(in, &st) != 0 || ::fstat(out, &made) != 0) return false;
+  while (made.st_size < st.st_size && ::ftruncate(out, st.st_size) != 0)
+    if (errno != EINTR) return false;
+  return true;
 }
 
 }  // namespace
@@ -591,7 +564,7 @@ bool CopyFile(const std::string& source, const std::string& target) {
     Temp temp;
     if (!OpenTemp(temp, place, unnamed)) continue;
     // As far as we may: a copy of another user's file may well be ours.
-    CarryOver(in.Get(), src, src.st_mode & 0777, temp.Fd.Get());
+    static_cast<void>(CarryOver(in.Get(), src, src.st_mode & 0777, temp.Fd.Get()));
     if (!CopyContent(in.Get(), temp.Fd.Get()) || !Sync(temp.Fd.Get())) return false;
     const Published published = Publish(temp, place);
     if (published != Published::NoName) return published == Published::Done;
@@ -610,6 +583,7 @@ std::optional<NameStatus> LookAtName(const std::string& name) {
   status.Inode = st.st_ino;
   status.Permissions = st.st_mode & 07777;
   status.Writable = HasWriteBit(st.st_mode) && ::access(name.c_str(), W_OK) == 0;
+  status.Owner = FileOwner{st.st_uid, st.st_gid};
   return status;
 }
 
@@ -617,67 +591,182 @@ bool DeleteFile(const std::string& name) {
   return ::unlink(name.c_str()) == 0;
 }
 
-void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
-                       const std::string& backup, std::optional<FileIdentity>* written) {
-  const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
-  if (name.empty()) throw cannot_create();
+namespace {
 
+std::function<void()> g_before_rename;
+
+// Hashes all of fd from its start; nullopt when it cannot be read.
+std::optional<std::uint64_t> HashOf(int fd) {
+  ContentHasher hasher;
+  char* buffer = ScratchBlock();
+  for (off_t at = 0;;) {
+    const ssize_t n = ReadAt(fd, buffer, Chunk, at);
+    if (n < 0) return std::nullopt;
+    if (n == 0) return hasher.Value();
+    hasher.Add(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWhole(int fd) {
+  std::vector<std::uint8_t> bytes;
+  for (off_t at = 0;;) {
+    bytes.resize(static_cast<std::size_t>(at) + Chunk);
+    const ssize_t n = ReadAt(fd, reinterpret_cast<char*>(bytes.data()) + at, Chunk, at);
+    if (n < 0) return std::nullopt;
+    at += n;
+    if (n == 0) {
+      bytes.resize(static_cast<std::size_t>(at));
+      return bytes;
+    }
+  }
+}
+
+// The file the rename replaced, read through the descriptor held on it: another program that
+// wrote it after our last look is caught here, so its content is not lost with the old name.
+void CatchLastMomentChange(int old, const ReplacePolicy& policy, ReplaceResult& result) {
+  if (old < 0 || !policy.ExpectedHash) return;
+  const auto hash = HashOf(old);
+  if (!hash || *hash == *policy.ExpectedHash) return;
+  result.Overtaken = ReadWhole(old);
+}
+
+EFCreateError CannotCreate(const std::string& name, SystemCause cause, int error = 0) {
+  return EFCreateError(CreateErrorText(name), cause, error);
+}
+
+SystemCause CauseOf(int error) {
+  return CauseOfSystemError(error);
+}
+
+// The checks that come before a replace, shared by CanReplace and the replace itself. On
+// success place is open and st is the file's status (exists tells whether there is one).
+void CheckReplaceable(const std::string& name, Place& place, struct stat& st, bool& exists) {
+  if (name.empty()) throw CannotCreate(name, SystemCause::NotFound);
   const std::string target = RealTarget(name);
-  if (target.empty()) throw cannot_create();
+  if (target.empty()) throw CannotCreate(name, SystemCause::Refused, ELOOP);
   const std::string base = BaseOf(target);
-  Place place;
-  if (!UsableBase(base) || !OpenPlace(place, FolderOf(target), base)) throw cannot_create();
+  if (!UsableBase(base)) throw CannotCreate(name, SystemCause::Refused);
+  if (!OpenPlace(place, FolderOf(target), base)) throw CannotCreate(name, CauseOf(errno), errno);
 
-  struct stat st {};
-  const bool exists = ::fstatat(place.Dir.Get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  UniqueFd old;
+  exists = ::fstatat(place.Dir.Get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
     // Renaming over a folder, a device or a FIFO would replace the node itself; a link that
     // took the file's place since it was followed is not followed again.
-    if (!S_ISREG(st.st_mode)) throw cannot_create();
+    if (!S_ISREG(st.st_mode)) throw CannotCreate(name, SystemCause::Refused);
     // Mode bits as well as access(): root passes access() on a file that has no write bit.
-    if (!HasWriteBit(st.st_mode) || ::faccessat(place.Dir.Get(), base.c_str(), W_OK, 0) != 0)
-      throw cannot_create();
-    old = OpenForAttributes(place);
-    struct stat now {};
-    if (!old.Valid() || ::fstat(old.Get(), &now) != 0 || !SameFile(now, st)) throw cannot_create();
+    if (!HasWriteBit(st.st_mode)) throw CannotCreate(name, SystemCause::ReadOnlyFile);
+    if (::faccessat(place.Dir.Get(), base.c_str(), W_OK, 0) != 0) {
+      const int error = errno;
+      throw CannotCreate(name, error == EACCES ? SystemCause::NoPermission : CauseOf(error), error);
+    }
   } else if (errno != ENOENT) {
-    throw cannot_create();
+    const int error = errno;
+    throw CannotCreate(name, CauseOf(error), error);
   }
   // Where a temporary name could never be taken away again, none is given.
-  if (KeepsEveryName(place)) throw cannot_create();
+  if (KeepsEveryName(place)) throw CannotCreate(name, SystemCause::NoPermission, EPERM);
+  // A new file needs a folder that takes one; a file that exists may still be written in place.
+  if (!exists && ::faccessat(place.Dir.Get(), ".", W_OK, 0) != 0) {
+    const int error = errno;
+    throw CannotCreate(name, CauseOf(error), error);
+  }
+}
+
+}  // namespace
+
+Result CanReplace(const std::string& name) {
+  try {
+    Place place;
+    struct stat st {};
+    bool exists = false;
+    CheckReplaceable(name, place, st, exists);
+    return {};
+  } catch (const EStreamError& e) {
+    return Result::Failed(e.Cause(), e.SystemError(),
+                          WithReason(e.Message(), e.Cause(), e.SystemError()));
+  }
+}
+
+void BeforeRenameForTests(std::function<void()> hook) {
+  g_before_rename = std::move(hook);
+}
+
+void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
+                       const std::string& backup, std::optional<FileIdentity>* written) {
+  ReplacePolicy policy;
+  policy.Backup = backup;
+  ReplaceResult result;
+  ReplaceFileOrThrow(name, data, size, policy, result);
+  if (written != nullptr) *written = result.Written;
+}
+
+void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result) {
+  const std::string& backup = policy.Backup;
+  std::optional<FileIdentity>* written = &result.Written;
+  Place place;
+  struct stat st {};
+  bool exists = false;
+  CheckReplaceable(name, place, st, exists);
+  UniqueFd old;
+  if (exists) {
+    old = OpenForAttributes(place);
+    struct stat now {};
+    if (!old.Valid() || ::fstat(old.Get(), &now) != 0 || !SameFile(now, st))
+      throw CannotCreate(name, SystemCause::Other);
+  }
 
   RemoveStaleTemps(place);
   bool in_place = false;
   // A folder that takes no new file from us (we may write the file but not the folder): no
   // temporary file can stand beside the file.
   bool folder_refuses = false;
+  int refused_by = 0;
   for (const bool unnamed : TempKinds()) {
     Temp temp;
     if (!OpenTemp(temp, place, unnamed)) {
+      refused_by = errno;
       folder_refuses = errno == EACCES;
       continue;
     }
-    if (exists && !CarryOver(old.Get(), st, st.st_mode & 07777, temp.Fd.Get())) {
-      in_place = true;
-      break;
+    Carried carried = Carried::All;
+    if (exists) {
+      carried = CarryOver(old.Get(), st, st.st_mode & 07777, temp.Fd.Get());
+      if (carried == Carried::Not) {
+        in_place = true;
+        break;
+      }
     }
-    if (!WriteAll(temp.Fd.Get(), data, size)) throw EWriteError(WriteError);
+    if (const int rc = WriteAll(temp.Fd.Get(), data, size))
+      throw EWriteError(WriteError, CauseOf(rc), rc);
     const auto stamp = StampContent(temp.Fd.Get());
-    if (!Sync(temp.Fd.Get())) throw EWriteError(WriteError);
+    if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
+    // Locked before it has the name, so that a writer who opens the name after the rename
+    // waits for this one's lock as for the file it replaced.
+    CoverWithSaveLock(temp.Fd.Get());
+    if (g_before_rename) g_before_rename();
     switch (Publish(temp, place)) {
       case Published::NoName:
         continue;  // written once more, under a name
-      case Published::Failed:
-        throw cannot_create();
-      case Published::Unconfirmed:
-        throw EWriteError(SubstituteArg(UnconfirmedText, name));
+      case Published::Failed: {
+        const int error = errno;
+        throw CannotCreate(name, CauseOf(error), error);
+      }
+      case Published::Unconfirmed: {
+        const int error = errno;
+        CatchLastMomentChange(old.Get(), policy, result);
+        throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(error), error);
+      }
       case Published::Done:
+        CatchLastMomentChange(old.Get(), policy, result);
         CheckWritten(name, place, data, size, backup, old.Get(), written, stamp);
+        if (carried == Carried::ModeLost) result.Note = SubstituteArg(ModeNotKeptText, name);
         return;
     }
   }
-  if (!in_place && !(exists && folder_refuses)) throw cannot_create();
+  if (!in_place && !(exists && folder_refuses))
+    throw CannotCreate(name, CauseOf(refused_by), refused_by);
   WriteInPlace(name, place, st, data, size, backup, written);
 }
 
@@ -697,18 +786,96 @@ ExchangeResult ExchangeFiles(const std::string& first, const std::string& second
   return synced ? ExchangeResult::Exchanged : ExchangeResult::Unconfirmed;
 }
 
-void CreateNewFile(const std::string& name, const void* data, std::size_t size, mode_t mode) {
-  UniqueFd file(::open(
-      name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode & 0777));
-  if (!file.Valid()) throw EFCreateError(CreateErrorText(name));
-  // Exactly the mode asked for, whatever the umask took away.
-  const bool written = ::fchmod(file.Get(), mode & 0777) == 0 && WriteAll(file.Get(), data, size) &&
-                       Sync(file.Get()) && SyncFolder(FolderOf(name), file.Get()) && Close(file);
-  if (!written) {
-    file.Reset();
-    ::unlink(name.c_str());  // ours: O_EXCL made it
-    throw EWriteError(WriteError);
+void CreateNewFile(const std::string& name, const void* data, std::size_t size,
+                   unsigned permissions, const std::optional<FileOwner>& owner) {
+  const mode_t mode = permissions & 0777;
+  const std::string base = BaseOf(name);
+  Place place;
+  if (!UsableBase(base) || !OpenPlace(place, FolderOf(name), base))
+    throw CannotCreate(name, CauseOf(errno), errno);
+  struct stat st {};
+  if (::fstatat(place.Dir.Get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    throw CannotCreate(name, SystemCause::Exists, EEXIST);
+  RemoveStaleTemps(place);
+  Temp temp;
+  if (!OpenTemp(temp, place, false)) throw CannotCreate(name, CauseOf(errno), errno);
+  struct stat made {};
+  if (owner && ::fstat(temp.Fd.Get(), &made) == 0 &&
+      (made.st_uid != owner->User || made.st_gid != owner->Group) &&
+      ::fchown(temp.Fd.Get(), owner->User, owner->Group) != 0)
+    static_cast<void>(::fchown(temp.Fd.Get(), static_cast<uid_t>(-1), owner->Group));
+  // Exactly the mode asked for, whatever the umask took away (after the owner: a change of owner
+  // clears set-id bits).
+  if (SetMode(temp.Fd.Get(), mode) == Carried::Not)
+    throw EWriteError(WriteError, CauseOf(errno), errno);
+  if (const int rc = WriteAll(temp.Fd.Get(), data, size))
+    throw EWriteError(WriteError, CauseOf(rc), rc);
+  if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
+  const std::string temporary = std::exchange(temp.Name, std::string());
+  if (const int rc = LinkNew(place.Dir.Get(), temporary, base, place.Readable, temp.Fd.Get())) {
+    if (rc == EEXIST) throw CannotCreate(name, SystemCause::Exists, rc);
+    // The link may be there, its sync unconfirmed: the file is whole either way.
+    struct stat there {};
+    if (::fstatat(place.Dir.Get(), base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+      throw EWriteError(WriteError, CauseOf(rc), rc);
+    throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
   }
+  if (const int rc = CloseChecked(temp.Fd.Release()))
+    throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
+}
+
+void ReplaceNameAt(int folder, const std::string& base, const std::string& shown, const void* data,
+                   std::size_t size) {
+  Place place;
+  place.Base = base;
+  place.Dir.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!place.Dir.Valid() || !UsableBase(base)) throw CannotCreate(shown, SystemCause::Other);
+  place.Readable = (::fcntl(place.Dir.Get(), F_GETFL) & O_PATH) == 0;
+  struct stat st {};
+  const bool exists = ::fstatat(place.Dir.Get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) throw CannotCreate(shown, CauseOf(errno), errno);
+  // A link at the name is itself replaced: what it names is never opened for writing.
+  const bool keep = exists && !S_ISLNK(st.st_mode);
+  UniqueFd old;
+  if (keep) {
+    // Mode bits as well as access: root passes access on a file that has no write bit.
+    if (!S_ISREG(st.st_mode)) throw CannotCreate(shown, SystemCause::Refused);
+    if (!HasWriteBit(st.st_mode)) throw CannotCreate(shown, SystemCause::ReadOnlyFile);
+    if (::faccessat(place.Dir.Get(), base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+      throw CannotCreate(shown, CauseOf(errno), errno);
+    old = OpenForAttributes(place);
+    struct stat now {};
+    if (!old.Valid() || ::fstat(old.Get(), &now) != 0 || !SameFile(now, st))
+      throw CannotCreate(shown, SystemCause::Other);
+  }
+  RemoveStaleTemps(place);
+  for (const bool unnamed : TempKinds()) {
+    Temp temp;
+    if (!OpenTemp(temp, place, unnamed)) continue;
+    const Carried carried = keep ? CarryOver(old.Get(), st, st.st_mode & 0777, temp.Fd.Get())
+                                 : SetMode(temp.Fd.Get(), 0600);
+    if (carried == Carried::Not) throw CannotCreate(shown, SystemCause::NoPermission);
+    if (const int rc = WriteAll(temp.Fd.Get(), data, size))
+      throw EWriteError(WriteError, CauseOf(rc), rc);
+    if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
+    switch (Publish(temp, place)) {
+      case Published::NoName:
+        continue;  // written once more, under a name
+      case Published::Failed: {
+        const int error = errno;
+        throw CannotCreate(shown, CauseOf(error), error);
+      }
+      case Published::Unconfirmed:  // in place; a lost folder sync costs no more than the change
+      case Published::Done:
+        return;
+    }
+  }
+  throw CannotCreate(shown, CauseOf(errno), errno);
+}
+
+void ClearLeftoversOf(const std::string& name) {
+  Place place;
+  if (OpenPlace(place, FolderOf(name), BaseOf(name))) RemoveStaleTemps(place);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

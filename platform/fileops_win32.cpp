@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/durablefile.h"
+#include "platform/durablefile_win32.h"
 #include "platform/exceptions.h"
 #include "platform/fileidentity_win32.h"
 #include "platform/filetexts.h"
@@ -34,18 +36,6 @@ std::atomic<bool> g_named_only{false};
 
 bool UsableBase(const std::wstring& base) {
   return !base.empty() && base != L"." && base != L"..";
-}
-
-bool WriteAll(HANDLE file, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD written = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
-    if (!::WriteFile(file, p, want, &written, nullptr) || written == 0) return false;
-    p += written;
-    size -= written;
-  }
-  return true;
 }
 
 // Up to size bytes from where the last read ended; fewer only at the end. -1 on an error.
@@ -90,12 +80,6 @@ std::wstring RealTarget(const std::wstring& name, DWORD attributes) {
   return FinalPath(file.Get()).value_or(std::wstring());
 }
 
-bool ProcessGone(DWORD pid) {
-  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-  if (!process.Valid()) return ::GetLastError() == ERROR_INVALID_PARAMETER;
-  return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
-}
-
 // Cut so that the whole temporary name fits in a folder entry (255 UTF-16 units), and its path
 // in MAX_PATH where the target's does, the same way for every write; room is left for the dot,
 // the tag, the process, a counter and a tick.
@@ -133,7 +117,7 @@ void RemoveStaleTemps(const std::wstring& folder, const std::wstring& base) {
 std::wstring TempName(const std::wstring& folder, const std::wstring& base) {
   static std::atomic<unsigned> counter{0};
   std::wstring name = folder + TempPrefix(folder, base);
-  name += std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L"-" +
+  name += std::to_wstring(CurrentProcess()) + L"-" + std::to_wstring(counter++) + L"-" +
           std::to_wstring(::GetTickCount64() & 0xffffff);
   return name + L".tmp";
 }
@@ -424,6 +408,48 @@ bool DeleteFile(const std::string& name) {
   return wide && !wide->empty() && ::DeleteFileW(wide->c_str()) != 0;
 }
 
+Result CanReplace(const std::string& name) {
+  const auto refused = [&name](SystemCause cause, DWORD error = 0) {
+    const int code = static_cast<int>(error);
+    return Result::Failed(cause, code, WithReason(CreateErrorText(name), cause, code));
+  };
+  const auto wide = Utf16Name(name);
+  if (!wide || wide->empty()) return refused(SystemCause::NotFound);
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND)
+      return refused(CauseOfSystemError(static_cast<int>(error)), error);
+    return {};  // a new file: its folder says yes or no when it is made
+  }
+  const std::wstring target = RealTarget(*wide, attributes);
+  if (target.empty()) return refused(SystemCause::Refused);
+  const DWORD own = ::GetFileAttributesW(target.c_str());
+  if (own == INVALID_FILE_ATTRIBUTES || (own & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return refused(SystemCause::Refused);
+  if ((own & FILE_ATTRIBUTE_READONLY) != 0) return refused(SystemCause::ReadOnlyFile);
+  // Opened for writing as every other program shares it: a program that holds it open without
+  // sharing it, a write-protected medium or an access list that refuses us answers here.
+  const UniqueHandle file(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    const DWORD error = ::GetLastError();
+    return refused(CauseOfSystemError(static_cast<int>(error)), error);
+  }
+  if (!IsDiskFile(file.Get())) return refused(SystemCause::Refused);
+  return {};
+}
+
+void BeforeRenameForTests(std::function<void()>) {}
+
+void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result) {
+  // What another program writes in the last moment is not caught here: ReplaceFileW takes the
+  // old file away with its name.
+  AtomicReplaceFile(name, data, size, policy.Backup, &result.Written);
+}
+
 void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
                        const std::string& backup, std::optional<FileIdentity>* written) {
   const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
@@ -440,9 +466,9 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
   if (exists) {
     // A folder, a device or a pipe is not replaced; nor is a read-only file.
     const UniqueHandle old = OpenAttributes(target, true);
-    if (!old.Valid() || !IsDiskFile(old.Get()) ||
-        (::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
-      throw cannot_create();
+    if (!old.Valid() || !IsDiskFile(old.Get())) throw cannot_create();
+    if ((::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
+      throw EFCreateError(CreateErrorText(name), SystemCause::ReadOnlyFile, 0);
   }
 
   RemoveStaleTemps(folder, base);
@@ -471,24 +497,35 @@ ExchangeResult ExchangeFiles(const std::string&, const std::string&) {
 }
 
 void CreateNewFile(const std::string& name, const void* data, std::size_t size,
-                   unsigned permissions) {
+                   unsigned permissions, const std::optional<FileOwner>&) {
   const auto wide = Utf16Name(name);
   if (!wide || wide->empty()) throw EFCreateError(CreateErrorText(name));
-  // CREATE_NEW fails on any name that is taken, a link included, which is never followed.
-  UniqueHandle file(::CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.Valid()) throw EFCreateError(CreateErrorText(name));
-  // The flush commits the file's bytes and the metadata that names it.
-  const bool flushed = WriteAll(file.Get(), data, size) && ::FlushFileBuffers(file.Get()) != 0;
-  const bool closed = ::CloseHandle(file.Release()) != 0;
+  const std::wstring folder = FolderPart(*wide), base = BasePart(*wide);
+  if (!UsableBase(base)) throw EFCreateError(CreateErrorText(name));
+  // Whole and flushed under a temporary name first: the name never stands for a part of it.
+  RemoveStaleTemps(folder, base);
+  Temp temp;
+  if (!OpenTemp(temp, folder, base)) throw EFCreateError(CreateErrorText(name));
+  if (!WriteAll(temp.File.Get(), data, size) || !Complete(temp)) throw EWriteError(WriteError);
   // Windows keeps of the permission bits only whether the file may be written.
-  const bool marked =
-      (permissions & 0222) != 0 || ::SetFileAttributesW(wide->c_str(), FILE_ATTRIBUTE_READONLY);
-  if (!flushed || !closed || !marked) {
-    ::SetFileAttributesW(wide->c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(wide->c_str());  // ours: CREATE_NEW made it
+  if ((permissions & 0222) == 0 &&
+      !::SetFileAttributesW(temp.Path.c_str(), FILE_ATTRIBUTE_READONLY))
     throw EWriteError(WriteError);
+  // Without MOVEFILE_REPLACE_EXISTING a taken name (a link included) stays as it is; written
+  // through, the name is on disk when the call returns.
+  if (!::MoveFileExW(temp.Path.c_str(), wide->c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = ::GetLastError();
+    ::SetFileAttributesW(temp.Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    throw EFCreateError(CreateErrorText(name), CauseOfSystemError(static_cast<int>(error)),
+                        static_cast<int>(error));
   }
+  temp.Path.clear();
+}
+
+void ClearLeftoversOf(const std::string& name) {
+  const auto wide = Utf16Name(name);
+  if (!wide || wide->empty()) return;
+  RemoveStaleTemps(FolderPart(*wide), BasePart(*wide));
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

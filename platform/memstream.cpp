@@ -4,11 +4,13 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "platform/inputfile.h"
+#include "platform/result.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ constexpr const char* NoPermission = "読み込む権限がありません";
 constexpr const char* IsFolder = "フォルダーです";
 constexpr const char* NotRegularFile = "通常のファイルではありません";
 constexpr const char* NameTooLong = "名前が長すぎます";
-constexpr const char* OtherSystemError = "システムエラー %s";
+constexpr const char* HeldOpen = "他のプログラムが使っています";
+constexpr const char* DeviceFailed = "ディスクからの読み込みに失敗しました";
 constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 constexpr const char* OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
 
@@ -41,7 +44,19 @@ std::string Reason(const velstora::InputFile& file) {
     case Failure::NameTooLong:
       return NameTooLong;
     default:
-      return velstora::SubstituteArg(OtherSystemError, std::to_string(file.SystemError()));
+      break;
+  }
+  switch (velstora::CauseOfSystemError(file.SystemError())) {
+    case velstora::SystemCause::HeldOpen:
+      return HeldOpen;
+    case velstora::SystemCause::IoError:
+      return DeviceFailed;
+    default: {
+      // The words are a sentence; here they follow a colon.
+      std::string words = velstora::SystemErrorWords(file.SystemError());
+      if (words.ends_with("。")) words.resize(words.size() - std::string_view("。").size());
+      return words;
+    }
   }
 }
 

@@ -45,8 +45,21 @@ struct FileContent {
 // 0, or the errno that says why not; EINVAL for a folder, device or FIFO.
 int ReadRegularFile(const std::string& name, FileContent& content);
 
-// True for the errors that say there is no room left (the disk, or the user's quota, is full).
+// What the codes that OwnFolder and ReadRegularFile return mean, so that no caller reasons
+// about the system's numbers. NoRoomLeft: the disk, or the user's quota, is full.
 bool NoRoomLeft(int error);
+// Nothing has the name.
+bool NotThere(int error);
+// The name is taken (by anything, a link included).
+bool NameTaken(int error);
+// A folder on the way is a link, no folder, or another user's (OpenChild's refusals).
+bool FolderRefused(int error);
+// The user may not write there, or the file system takes no writes.
+bool WriteRefused(int error);
+// The words for any of these codes (a sentence; see CauseWords).
+std::string FolderErrorWords(int error);
+// The code for a name that is taken, to start a search for a free one.
+int NameTakenCode();
 
 // A folder of the process's own user, held open, so that nothing done inside it can be turned
 // elsewhere by a link planted on the way. Every call returns 0 or the errno that says why it
@@ -93,6 +106,10 @@ class OwnFolder {
 
   // Removes the file name (a link itself, never its target).
   int Remove(const std::string& name) const;
+
+  // Takes away the temporary names that writers killed here left (only those of processes that
+  // are gone), whether or not anything is made here now.
+  void ClearLeftovers() const;
 
   // Makes the names created and removed here durable.
   int Sync() const;

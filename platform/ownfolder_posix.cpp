@@ -3,25 +3,23 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
+#include "platform/durablefile.h"
+#include "platform/durablefile_posix.h"
 #include "platform/fd.h"
 #include "platform/fileops.h"
 
 namespace velstora {
 namespace {
-
-constexpr std::string_view TempPrefix = ".tmp-";
 
 int Errno(int fallback = EIO) {
   return errno != 0 ? errno : fallback;
@@ -29,36 +27,6 @@ int Errno(int fallback = EIO) {
 
 bool UsableName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-int SyncFd(int fd) {
-  int rc;
-  do rc = ::fsync(fd);
-  while (rc != 0 && errno == EINTR);
-  return rc == 0 ? 0 : Errno();
-}
-
-// Some file systems cannot sync a folder (EINVAL): then the whole file system is synced.
-int SyncFolderFd(int fd) {
-  const int rc = SyncFd(fd);
-  if (rc != EINVAL) return rc;
-  int again;
-  do again = ::syncfs(fd);
-  while (again != 0 && errno == EINTR);
-  return again == 0 ? 0 : Errno();
-}
-
-int WriteAll(int fd, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, std::min<std::size_t>(size, std::size_t{1} << 30));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Errno();
-    if (n == 0) return ENOSPC;  // no progress: as good as a full disk, and no endless loop
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
 }
 
 int ReadFrom(int folder, const std::string& name, int flags, FileContent& content) {
@@ -85,6 +53,15 @@ int ReadFrom(int folder, const std::string& name, int flags, FileContent& conten
   return 0;
 }
 
+int SyncFd(int fd) {
+  return SyncFile(fd);
+}
+
+// Some file systems cannot sync a folder (EINVAL): then the whole file system is synced.
+int SyncFolderFd(int fd) {
+  return SyncFolder(fd, true, fd);
+}
+
 // The file is given its mode, its bytes, its time and is synced: then only its name is missing.
 int Fill(int fd, const void* data, std::size_t size, const FileTime& modified) {
   if (::fchmod(fd, 0600) != 0) return Errno();
@@ -96,30 +73,8 @@ int Fill(int fd, const void* data, std::size_t size, const FileTime& modified) {
   return SyncFd(fd);
 }
 
-// The result of close counts: some file systems report a failed write only here.
 int Close(UniqueFd& fd) {
-  return ::close(fd.Release()) == 0 || errno == EINTR ? 0 : Errno();
-}
-
-std::string TempName() {
-  static std::atomic<unsigned> counter{0};
-  return std::string(TempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
-// A process killed between naming its file and taking the temporary name away leaves that name;
-// only names of processes that are gone are touched.
-void RemoveStaleTemps(const OwnFolder& folder) {
-  std::vector<FolderEntry> entries;
-  if (folder.List(entries) != 0) return;
-  for (const auto& entry : entries) {
-    if (!entry.Name.starts_with(TempPrefix)) continue;
-    const std::string rest = entry.Name.substr(TempPrefix.size());
-    char* end = nullptr;
-    const long pid = std::strtol(rest.c_str(), &end, 10);
-    if (pid <= 0 || end == rest.c_str() || *end != '-') continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    folder.Remove(entry.Name);
-  }
+  return CloseChecked(fd.Release());
 }
 
 bool Unsupported(int error) {
@@ -134,10 +89,6 @@ struct OwnFolder::THeld {
 
 OwnFolder::OwnFolder() : FHeld(std::make_unique<THeld>()) {}
 OwnFolder::~OwnFolder() = default;
-
-bool NoRoomLeft(int error) {
-  return error == ENOSPC || error == EDQUOT;
-}
 
 std::string UserDataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -243,23 +194,22 @@ int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t
 
   // Else under a temporary name, given the final name by a link that never replaces one. Only
   // such files leave temporary names, so only they look for the names of the dead.
-  RemoveStaleTemps(*this);
+  velstora::ClearLeftovers(FHeld->Fd.Get(), {});
   std::string temp;
-  UniqueFd fd;
-  for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
-    temp = TempName();
-    fd.Reset(::openat(FHeld->Fd.Get(), temp.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
-    if (!fd.Valid() && errno != EEXIST) return Errno();
-  }
-  if (!fd.Valid()) return EEXIST;
+  int raw = -1;
+  if (const int rc = OpenTemporary(FHeld->Fd.Get(), name, raw, temp)) return rc;
+  UniqueFd fd(raw);
   int rc = Fill(fd.Get(), data, size, modified);
   if (rc == 0) rc = Close(fd);
-  if (rc == 0 && ::linkat(FHeld->Fd.Get(), temp.c_str(), FHeld->Fd.Get(), name.c_str(), 0) != 0)
-    rc = Errno();
-  Remove(temp);
-  if (rc != 0) return rc;
-  return Sync();
+  if (rc != 0) {
+    Remove(temp);
+    return rc;
+  }
+  return LinkNew(FHeld->Fd.Get(), temp, name);
+}
+
+void OwnFolder::ClearLeftovers() const {
+  velstora::ClearLeftovers(FHeld->Fd.Get(), {});
 }
 
 int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cwchar>
 
+#include "platform/durablefile.h"
+#include "platform/durablefile_win32.h"
 #include "platform/fileidentity_win32.h"
 #include "platform/handle_win32.h"
 #include "platform/path_win32.h"
@@ -21,7 +23,6 @@
 namespace velstora {
 namespace {
 
-constexpr std::wstring_view TempPrefix = L".tmp-";
 // Held open by us, the folders admit other readers and writers of their names but no rename or
 // removal of themselves.
 constexpr DWORD FolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -42,9 +43,10 @@ int Errno(DWORD error = ::GetLastError()) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+      return EBUSY;  // another program holds it open: said as such, not as a permission
+    case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD:
       return EACCES;
     case ERROR_DISK_FULL:
@@ -95,22 +97,6 @@ std::wstring Variable(const wchar_t* name) {
     }
     value.resize(length);
   }
-}
-
-bool WriteAll(HANDLE file, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    DWORD written = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
-    if (!::WriteFile(file, p, want, &written, nullptr)) return false;
-    if (written == 0) {
-      ::SetLastError(ERROR_DISK_FULL);  // no progress: as good as a full disk, and no endless loop
-      return false;
-    }
-    p += written;
-    size -= written;
-  }
-  return true;
 }
 
 FileTime TimeOf(const FILETIME& time) {
@@ -170,34 +156,22 @@ int HoldFolder(const std::wstring& path, bool links_refused, UniqueHandle& held)
   return 0;
 }
 
-bool ProcessGone(DWORD pid) {
-  const UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
-  if (!process.Valid()) return ::GetLastError() == ERROR_INVALID_PARAMETER;
-  return ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
-}
-
 std::wstring TempName() {
-  static std::atomic<unsigned> counter{0};
-  return std::wstring(TempPrefix) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-         std::to_wstring(counter++);
+  return Utf16(TemporaryName({}, 255)).value_or(std::wstring());
 }
 
 // A process killed between making its file and naming it leaves the temporary name; only names
 // of processes that are gone are touched.
 void RemoveStaleTemps(const std::wstring& folder) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search =
-      ::FindFirstFileExW(Join(folder, std::wstring(TempPrefix) + L"*").c_str(), FindExInfoBasic,
-                         &found, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search = ::FindFirstFileExW(Join(folder, L".*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::wstring entry = found.cFileName;
-    if (!entry.starts_with(TempPrefix)) continue;
-    const wchar_t* rest = entry.c_str() + TempPrefix.size();
-    wchar_t* end = nullptr;
-    const unsigned long pid = std::wcstoul(rest, &end, 10);
-    if (pid == 0 || end == rest || *end != L'-') continue;
-    if (ProcessGone(static_cast<DWORD>(pid))) ::DeleteFileW(Join(folder, entry).c_str());
+    const auto owner = TemporaryOwner(Utf8(entry), {}, 255);
+    if (owner && *owner != CurrentProcess() && ProcessGone(*owner))
+      ::DeleteFileW(Join(folder, entry).c_str());
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
 }
@@ -220,10 +194,6 @@ struct OwnFolder::THeld {
 
 OwnFolder::OwnFolder() : FHeld(std::make_unique<THeld>()) {}
 OwnFolder::~OwnFolder() = default;
-
-bool NoRoomLeft(int error) {
-  return error == ENOSPC;
-}
 
 std::string UserDataFolder() {
   const std::wstring local = Variable(L"LOCALAPPDATA");
@@ -346,6 +316,10 @@ int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t
   ::DeleteFileW(temp.c_str());
   if (rc != 0) return rc;
   return Sync();
+}
+
+void OwnFolder::ClearLeftovers() const {
+  RemoveStaleTemps(FHeld->Path);
 }
 
 int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {

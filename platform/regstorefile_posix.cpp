@@ -1,6 +1,5 @@
 #include "platform/regstorefile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -11,9 +10,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "platform/durablefile.h"
+#include "platform/durablereplace_posix.h"
 #include "platform/exceptions.h"
 #include "platform/fd.h"
 
@@ -101,7 +101,6 @@ constexpr const char* NoFolderText = "フォルダ %s を作成できません";
 constexpr const char* NoLockText = "ﾌｧｲﾙ %s をロックできません";
 constexpr const char* TooLargeText = "ﾌｧｲﾙ %s が大きすぎます";
 constexpr const char* NotWrittenText = "ﾌｧｲﾙ %s を作成できません";
-constexpr std::string_view TempTag = ".velstora-";
 
 // Makes the folder and any missing folder above it, each private to us as it is made; mkdir
 // never follows a link at the name it makes, and something else already there fails.
@@ -140,109 +139,29 @@ class StoreLock {
     struct stat info {};
     if (!FHandle.Valid() || fstat(FHandle.Get(), &info) != 0 || !S_ISREG(info.st_mode))
       throw ERegistryException(SubstituteArg(NoLockText, name));
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (flock(FHandle.Get(), LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() > deadline)
-        throw ERegistryException(SubstituteArg(NoLockText, name));
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool taken = WaitForLock(
+        [this] {
+          if (flock(FHandle.Get(), LOCK_EX | LOCK_NB) == 0) return LockTry::Taken;
+          return errno == EWOULDBLOCK || errno == EINTR ? LockTry::Busy : LockTry::Failed;
+        },
+        std::chrono::seconds(5));
+    if (!taken) throw ERegistryException(SubstituteArg(NoLockText, name));
   }
 
  private:
   UniqueFd FHandle;
 };
 
-std::string TempPrefix(const std::string& base) {
-  return "." + base + std::string(TempTag);
-}
-
-// Every writer holds the lock while its temporary file exists, so under the lock any one left
-// in the folder is a killed writer's.
-void RemoveStaleTemps(int folder, const std::string& base) {
-  const UniqueFd listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.Valid()) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dup(listing.Get())), closedir);
-  if (!dir) return;
-  const std::string prefix = TempPrefix(base);
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.starts_with(prefix) && name.ends_with(".tmp")) unlinkat(folder, entry->d_name, 0);
-  }
-}
-
-// The temporary file that takes the store's place, beside it; it goes unless it did.
-struct Temp {
-  int Folder = -1;
-  std::string Name;
-  UniqueFd Fd;
-
-  ~Temp() {
-    Fd.Reset();
-    if (!Name.empty()) unlinkat(Folder, Name.c_str(), 0);
-  }
-};
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool Sync(int fd) {
-  while (fsync(fd) != 0)
-    if (errno != EINTR) return false;
-  return true;
-}
-
-// Replaces the store with text. The new file is written in full beside the name and renamed over
-// it: the file at the name is whole at every moment, and a link at the name is itself replaced,
-// so nothing it points to is ever opened for writing. A store file keeps its mode bits, owner and
-// group; where they cannot be kept, or the name holds a folder, a FIFO or a file we may not
-// write, nothing changes.
+// Replaces the store with text through the durable writer: the file at the name is whole at
+// every moment, a link at the name is itself replaced (nothing it points to is ever opened for
+// writing), and a store file keeps its mode bits, owner and group; where they cannot be kept, or
+// the name holds a folder, a FIFO or a file we may not write, nothing changes.
 void ReplaceStore(int folder, const std::string& store, const std::string& text) {
-  const std::string base = store.substr(store.rfind('/') + 1);
-  const auto failed = [&store] { return ERegistryException(SubstituteArg(NotWrittenText, store)); };
-
-  struct stat old {};
-  const bool exists = fstatat(folder, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT) throw failed();
-  const bool keep = exists && !S_ISLNK(old.st_mode);
-  if (keep) {
-    // Mode bits as well as access: root passes access on a file that has no write bit.
-    if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
-        faccessat(folder, base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-      throw failed();
+  try {
+    ReplaceNameAt(folder, store.substr(store.rfind('/') + 1), store, text.data(), text.size());
+  } catch (const EStreamError&) {
+    throw ERegistryException(SubstituteArg(NotWrittenText, store));
   }
-
-  RemoveStaleTemps(folder, base);
-  Temp temp;
-  temp.Folder = folder;
-  const std::string name = TempPrefix(base) + std::to_string(getpid()) + ".tmp";
-  temp.Fd.Reset(openat(folder, name.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
-  if (!temp.Fd.Valid()) throw failed();
-  temp.Name = name;
-
-  struct stat made {};
-  if (fstat(temp.Fd.Get(), &made) != 0) throw failed();
-  if (keep && (old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
-      fchown(temp.Fd.Get(), old.st_uid, old.st_gid) != 0)
-    throw failed();
-  if (fchmod(temp.Fd.Get(), keep ? (old.st_mode & 0777) : 0600) != 0) throw failed();
-  if (!WriteAll(temp.Fd.Get(), text.data(), text.size()) || !Sync(temp.Fd.Get())) throw failed();
-  if (renameat(folder, name.c_str(), folder, base.c_str()) != 0) throw failed();
-  temp.Name.clear();  // it is the store now
-
-  // The store holds the text from here on; a folder that cannot be synced (one we may not read,
-  // a file system without folder syncs) has the whole file system synced instead. A settings
-  // change lost to a power cut costs no more than a window in its old place.
-  if (!Sync(folder)) syncfs(temp.Fd.Get());
 }
 
 }  // namespace

@@ -12,8 +12,11 @@ namespace velstora {
 // outlives the rename that gives the save a new file. The game takes no lock; the lock only
 // orders velstora's own writers.
 //
-// POSIX: flock on the folder that holds the file (a link's target's folder); where the folder
-// cannot be opened for reading, the file itself is locked instead.
+// POSIX: flock on the file itself (links followed), whatever the writer's rights on its folder, so
+// every writer waits on the same lock; one that took it on a file replaced meanwhile takes it on
+// the new one. A file about to take the save's name is locked before it does (Cover, and the
+// durable writer for the file it renames), so a writer that opens the name just after the rename
+// still waits. A save that is not there is its folder's to lock.
 // Windows: a named mutex of the user's session, keyed on the save's final path (links followed,
 // case folded, as the file system compares names), so every name of one file takes one lock. A
 // writer that died holding it leaves it free. It is released by the thread that took it, and a
@@ -25,13 +28,21 @@ class SaveLock {
   // another writer, and the write that follows fails on its own.
   static std::optional<SaveLock> Take(const std::string& name, std::chrono::milliseconds timeout);
 
+  // Locks the file name leads to as well, for as long as this lock is held: the file that is
+  // about to take the save's name (restore's backup). True on Windows, whose lock is the name's.
+  bool Cover(const std::string& name) const;
+
   SaveLock(SaveLock&&) noexcept;
   SaveLock& operator=(SaveLock&&) noexcept;
   ~SaveLock();
 
+  // What the system holds for us; releasing it releases the lock. Named here for the system's
+  // half, which keeps the locks a thread holds in a chain of them.
+  struct THeld;
+
  private:
-  struct THeld;  // what the system holds for us; releasing it releases the lock
   explicit SaveLock(std::unique_ptr<THeld> held);
+  void Release() noexcept;
   std::unique_ptr<THeld> FHeld;
 };
 

@@ -1,65 +1,134 @@
 #include "platform/savelock.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
-#include <thread>
+#include <vector>
 
+#include "platform/durablefile.h"
 #include "platform/fd.h"
+#include "platform/savelockcover.h"
 
 namespace velstora {
 
 struct SaveLock::THeld {
   UniqueFd Fd;  // closing it releases the lock
+  // The files that take the save's name while the lock is held, locked before they do: a writer
+  // that opens the name after the rename waits on them as on the file it replaced.
+  std::vector<UniqueFd> Covered;
+  THeld* Outer = nullptr;  // the lock this thread held before this one
 };
 
 namespace {
 
-// The folder the file lies in, a link followed, so that every name of one file locks one folder
-// (a folder reached by other paths is still the one folder, and flock holds on the folder itself).
-std::string FolderOfFile(const std::string& name) {
+thread_local SaveLock::THeld* g_innermost = nullptr;
+
+// The file itself is locked, links followed, by every writer whatever its rights on the folder:
+// any writer can open the file it is about to read. A file that is not there is its folder's to
+// lock, where the folder can be read.
+UniqueFd OpenToLock(const std::string& name) {
+  constexpr int Flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const auto folder = [&name] {
+    return UniqueFd(::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  };
+  // Only a regular file is opened: a device or FIFO put at the name is never touched (the write
+  // that follows refuses it anyway).
   struct stat st {};
-  std::string path = name;
-  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    const std::unique_ptr<char, decltype(&::free)> real(::realpath(name.c_str(), nullptr), ::free);
-    if (real) path = real.get();
-  }
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? folder() : UniqueFd();
+  if (!S_ISREG(st.st_mode)) return folder();
+  UniqueFd fd(::open(name.c_str(), O_RDONLY | Flags));
+  if (!fd.Valid() && errno == EACCES) fd.Reset(::open(name.c_str(), O_WRONLY | Flags));
+  if (!fd.Valid() && errno == ENOENT) return folder();
+  return fd;
 }
 
-UniqueFd OpenToLock(const std::string& name) {
-  UniqueFd fd(::open(FolderOfFile(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.Valid()) fd.Reset(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  return fd;
+// The name still leads to the locked file (or, for a folder's lock, still to no file): a writer
+// that took the lock on a file another writer has replaced since holds nothing worth having.
+bool StillLeadsTo(const std::string& name, int fd) {
+  struct stat held {
+  }, now{};
+  if (::fstat(fd, &held) != 0) return false;
+  if (S_ISDIR(held.st_mode))
+    return ::stat(name.c_str(), &now) != 0 ? errno == ENOENT : !S_ISREG(now.st_mode);
+  return ::stat(name.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+}
+
+bool Cover(int fd) {
+  if (g_innermost == nullptr || fd < 0) return true;
+  UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.Valid()) return false;
+  for (;;) {
+    if (::flock(copy.Get(), LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EINTR) return false;
+  }
+  g_innermost->Covered.push_back(std::move(copy));
+  return true;
 }
 
 }  // namespace
 
-SaveLock::SaveLock(std::unique_ptr<THeld> held) : FHeld(std::move(held)) {}
-SaveLock::SaveLock(SaveLock&&) noexcept = default;
-SaveLock& SaveLock::operator=(SaveLock&&) noexcept = default;
-SaveLock::~SaveLock() = default;
+bool CoverWithSaveLock(int fd) {
+  return Cover(fd);
+}
+
+bool SaveLock::Cover(const std::string& name) const {
+  const UniqueFd fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) return false;
+  UniqueFd copy(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+  while (copy.Valid() && ::flock(copy.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (errno != EINTR) return false;
+  if (!copy.Valid()) return false;
+  FHeld->Covered.push_back(std::move(copy));
+  return true;
+}
+
+SaveLock::SaveLock(std::unique_ptr<THeld> held) : FHeld(std::move(held)) {
+  FHeld->Outer = g_innermost;
+  g_innermost = FHeld.get();
+}
+SaveLock::SaveLock(SaveLock&& other) noexcept : FHeld(std::move(other.FHeld)) {}
+SaveLock& SaveLock::operator=(SaveLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    FHeld = std::move(other.FHeld);
+  }
+  return *this;
+}
+SaveLock::~SaveLock() {
+  Release();
+}
+
+void SaveLock::Release() noexcept {
+  if (!FHeld) return;
+  // Out of the thread's chain wherever it stands in it.
+  for (THeld** link = &g_innermost; *link != nullptr; link = &(*link)->Outer) {
+    if (*link == FHeld.get()) {
+      *link = FHeld->Outer;
+      break;
+    }
+  }
+  FHeld.reset();
+}
 
 std::optional<SaveLock> SaveLock::Take(const std::string& name, std::chrono::milliseconds timeout) {
-  auto held = std::make_unique<THeld>(THeld{OpenToLock(name)});
-  // Neither the folder nor the file is there: there is nothing to keep another writer from, and
-  // the write fails on its own, saying why.
-  if (!held->Fd.Valid()) return SaveLock(std::move(held));
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (::flock(held->Fd.Get(), LOCK_EX | LOCK_NB) == 0) return SaveLock(std::move(held));
-    if (errno != EWOULDBLOCK && errno != EINTR) return std::nullopt;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  auto held = std::make_unique<THeld>();
+  const bool taken = WaitForLock(
+      [&] {
+        held->Fd = OpenToLock(name);
+        // Neither the file nor its folder can be opened: there is nothing to keep another
+        // writer from, and the write fails on its own, saying why.
+        if (!held->Fd.Valid()) return LockTry::Taken;
+        if (::flock(held->Fd.Get(), LOCK_EX | LOCK_NB) != 0)
+          return errno == EWOULDBLOCK || errno == EINTR ? LockTry::Busy : LockTry::Failed;
+        // Replaced while we waited: the lock goes with the old file, so the new one is locked.
+        return StillLeadsTo(name, held->Fd.Get()) ? LockTry::Taken : LockTry::Busy;
+      },
+      timeout);
+  if (!taken) return std::nullopt;
+  return SaveLock(std::move(held));
 }
 
 }  // namespace velstora

@@ -4,8 +4,8 @@
 
 #include <mutex>
 #include <set>
-#include <thread>
 
+#include "platform/durablefile.h"
 #include "platform/fileidentity.h"
 #include "platform/handle_win32.h"
 #include "platform/path_win32.h"
@@ -71,6 +71,14 @@ SaveLock::SaveLock(SaveLock&&) noexcept = default;
 SaveLock& SaveLock::operator=(SaveLock&&) noexcept = default;
 SaveLock::~SaveLock() = default;
 
+void SaveLock::Release() noexcept {
+  FHeld.reset();
+}
+
+bool SaveLock::Cover(const std::string&) const {
+  return true;  // the mutex is the name's, whichever file has it
+}
+
 std::optional<SaveLock> SaveLock::Take(const std::string& name, std::chrono::milliseconds timeout) {
   auto held = std::make_unique<THeld>();
   const auto wide = Utf16Name(name);
@@ -82,25 +90,23 @@ std::optional<SaveLock> SaveLock::Take(const std::string& name, std::chrono::mil
   // Another kind of object of that name, or one we may not use: the lock cannot be had.
   if (!held->Mutex.Valid()) return std::nullopt;
 
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    {
-      const std::lock_guard<std::mutex> guard(g_held_mutex);
-      if (!g_held.contains(key)) {
+  const bool taken = WaitForLock(
+      [&] {
+        const std::lock_guard<std::mutex> guard(g_held_mutex);
+        if (g_held.contains(key)) return LockTry::Busy;
         // Abandoned: its last owner died holding it, and the lock is ours, as the kernel drops
         // a dead process's flock.
         const DWORD waited = ::WaitForSingleObject(held->Mutex.Get(), 0);
         if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
           g_held.insert(key);
           held->Key = key;
-          return SaveLock(std::move(held));
+          return LockTry::Taken;
         }
-        if (waited != WAIT_TIMEOUT) return std::nullopt;
-      }
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+        return waited == WAIT_TIMEOUT ? LockTry::Busy : LockTry::Failed;
+      },
+      timeout);
+  if (!taken) return std::nullopt;
+  return SaveLock(std::move(held));
 }
 
 }  // namespace velstora

@@ -593,14 +593,18 @@ TEST_F(CliTest, AFileChangedSinceTheReadIsNotOverwritten) {
   EXPECT_FALSE(fs::exists(save + ".swap"));
 }
 
-// A file that cannot be written (no write bit holds even for root): the window's message, exit 3,
-// and the file as it was.
-TEST_F(CliTest, AFailedWriteExitsWithThree) {
+// A file that cannot be written (no write bit holds even for root): the window's message with
+// its reason in words, exit 3, the file as it was, and the backup of the write before untouched:
+// the write is known to be impossible before the backup is replaced.
+TEST_F(CliTest, AFailedWriteExitsWithThreeAndKeepsThePreviousBackUp) {
+  const Bytes previous = PatternBytes(original.size(), 9);
+  WriteBytes(backup, previous);
   ASSERT_EQ(::chmod(save.c_str(), 0444), 0);
   const Result r = RunCliWith({"set", save, "--slot", "1", "--character", "1", "leadership=1"});
   EXPECT_EQ(r.code, 3);
-  EXPECT_EQ(r.err, With("ﾌｧｲﾙ %s を作成できません", save) + "\n");
+  EXPECT_EQ(r.err, With("ﾌｧｲﾙ %s を作成できません", save) + "\nファイルが読み取り専用です。\n");
   EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_EQ(ReadBytes(backup), previous);
 }
 
 TEST_F(CliTest, DiffListsEveryDifferingAttributeAndCountsTheOtherBytes) {

@@ -65,6 +65,10 @@ TEST_F(SessionTest, AFailedOpenLeavesTheOpenSaveOpen) {
   image.WriteByte(99, SheetFields[0].AttributeIndex);
   const std::string short_file = dir / "SHORT.DAT";
   WriteBytes(short_file, PatternBytes(SaveSize - 100, 3));
+  // Larger than any save: refused before it is read (sparse, so it costs no disk).
+  const std::string huge_file = dir / "HUGE.DAT";
+  WriteBytes(huge_file, {});
+  fs::resize_file(testing::Path(huge_file), SaveSession::MaxSaveFileSize + 1);
   struct Case {
     std::string name;
     Cause why;
@@ -72,6 +76,7 @@ TEST_F(SessionTest, AFailedOpenLeavesTheOpenSaveOpen) {
   const Case cases[] = {
       {dir / "MISSING.DAT", Cause::CannotRead},
       {short_file, Cause::TooShort},
+      {huge_file, Cause::TooLarge},
       {dir.path().string(), Cause::CannotRead},
   };
   for (const auto& c : cases) {
@@ -213,7 +218,7 @@ TEST_F(SessionTest, AWriterThatCannotGetTheLockGivesUp) {
     EXPECT_FALSE(fs::exists(backup));
   }
   EXPECT_TRUE(session.Write().Ok());
-  // The lock is on the folder: no file of it is left for the game to find.
+  // The lock is taken on the save itself: no file of its own is left for the game to find.
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KOUKAI2.BAK", "KOUKAI2.DAT"}));
 }
 

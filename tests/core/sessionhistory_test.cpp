@@ -119,8 +119,8 @@ TEST_F(SessionHistory, AWriteNeedsTheBackUpOrTheGeneration) {
       EXPECT_EQ(written.Why, Cause::NoBackUp);
       EXPECT_EQ(written.Lifts, Consent::WithoutBackUp);
       EXPECT_EQ(written.Question, Refused(local) + "\n" + SubstituteArg(NoBackUpQuestion, backup));
-      EXPECT_EQ(written.Text, component.ErrMsg + "\n" + Refused(local) + "\n" +
-                                  SubstituteArg(NoBackUpText, backup));
+      EXPECT_EQ(written.Text, std::string("バックアップ処理でエラーが発生しました。\n") +
+                                  Refused(local) + "\n" + SubstituteArg(NoBackUpText, backup));
       EXPECT_EQ(ReadBytes(save), original);
       WriteConsent consent;
       consent.WithoutBackUp = true;

@@ -153,7 +153,7 @@ TEST_F(HistoryAttacks, AStaleTemporaryLinkGoesAndItsTargetStays) {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
   ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-  const std::string stale = Folder() + "/.tmp-" + std::to_string(gone) + "-0";
+  const std::string stale = Folder() + "/.1-0.gen.velstora-" + std::to_string(gone) + "-0-0.tmp";
   fs::create_symlink(victim, stale);
   ASSERT_TRUE(KeepSeed(2).Ok());
   ForceNamedTemporaryFiles(false);

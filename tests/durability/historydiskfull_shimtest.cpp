@@ -12,6 +12,7 @@
 #include "core/history.h"
 #include "core/messages.h"
 #include "platform/exceptions.h"
+#include "platform/result.h"
 #include "tests/support/datahome.h"
 #include "tests/support/enospcshim.h"
 #include "tests/support/tempdir.h"
@@ -90,7 +91,8 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
     Armed broken(-1, 0, true);
     const KeepResult kept = KeepSeed(3);
     EXPECT_EQ(kept.Cause, HistoryCause::CannotWrite);
-    EXPECT_EQ(kept.Text, NotKept(OtherReasonText));
+    // The failed sync said in words.
+    EXPECT_EQ(kept.Text, NotKept(OtherReasonText) + "\n" + CauseWords(SystemCause::IoError));
   }
   ExpectAsBefore(entries);
   // Short writes are continued, not taken for the end.

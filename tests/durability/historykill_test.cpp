@@ -106,7 +106,11 @@ TEST_P(KeepKilled, LeavesTheSaveAndEveryOlderGenerationWhole) {
     // Only a killed keep's temporary name may stay, until a keep that gets as far takes it away.
     killed.insert(std::to_string(child));
     const auto left_by_a_kill = [&killed](const std::string& name) {
-      return name.starts_with(".tmp-") && killed.contains(name.substr(5, name.find('-', 5) - 5));
+      const auto tag = name.find(".velstora-");
+      if (!name.starts_with('.') || !name.ends_with(".tmp") || tag == std::string::npos)
+        return false;
+      const auto pid = tag + 10;
+      return killed.contains(name.substr(pid, name.find('-', pid) - pid));
     };
     for (const auto& name : Entries(folder))
       ASSERT_TRUE(name == "path.txt" || name.ends_with(".gen") ||

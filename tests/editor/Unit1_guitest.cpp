@@ -295,7 +295,9 @@ TEST_F(EditorWindow, FailedSaveShowsTheFailureAndNoSuccess) {
   velstora::testhooks::SetNextAnswer(IDYES);
   velstora::testhooks::SetNextAnswer(IDOK);
   Click(Window->Button3);
-  EXPECT_EQ(Shown().back(), Q("ﾌｧｲﾙ ") + QString::fromStdString(path) + Q(" を作成できません"));
+  // The reason on a line of its own under the failure.
+  EXPECT_EQ(Shown().back(), Q("ﾌｧｲﾙ ") + QString::fromStdString(path) +
+                                Q(" を作成できません\nファイルまたはフォルダーがありません。"));
   EXPECT_FALSE(std::filesystem::exists(other.path()));
 }
 

@@ -45,4 +45,14 @@ for folder in "${!rank[@]}"; do
     status=1
   fi
 done
+# Nor does anything above it include errno or reason about the system's error numbers: the
+# platform says what a failure means (its result's cause and text).
+for folder in "${!rank[@]}"; do
+  [ "$folder" = platform ] && continue
+  if grep -rnE '^#include <(errno\.h|cerrno)>|\berrno\b|\bE(NOENT|EXIST|ACCES|PERM|ROFS|LOOP|NOTDIR|NOSPC|DQUOT|INTR|IO|NOSYS|NOTSUP|BUSY|AGAIN|WOULDBLOCK)\b' \
+    "$folder" >&2; then
+    echo "$folder reasons about errno; that is platform/'s business" >&2
+    status=1
+  fi
+done
 exit $status

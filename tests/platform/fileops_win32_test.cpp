@@ -60,7 +60,18 @@ TEST(FileOpsWin32, AFileThatAnotherProgramWritesIsNeitherReadNorReplaced) {
   ASSERT_NE(game, INVALID_HANDLE_VALUE);
 
   TMemoryStream stream;
-  EXPECT_THROW(stream.LoadFromFile(name), EFOpenError);
+  try {
+    stream.LoadFromFile(name);
+    ADD_FAILURE() << "read a file another program holds";
+  } catch (const EFOpenError& e) {
+    // Said in words, not as the system's number.
+    EXPECT_NE(std::string(e.what()).find("他のプログラムが使っています"), std::string::npos)
+        << e.what();
+  }
+  const velstora::Result can = velstora::CanReplace(name);
+  EXPECT_EQ(can.Cause, velstora::SystemCause::HeldOpen);
+  EXPECT_NE(can.Text.find(velstora::CauseWords(velstora::SystemCause::HeldOpen)), std::string::npos)
+      << can.Text;
   const Bytes fresh = {9};
   EXPECT_THROW(AtomicReplaceFile(name, fresh.data(), fresh.size()), EFCreateError);
   EXPECT_FALSE(velstora::CopyFile(name, dir / "KOUKAI2.BAK"));
@@ -70,6 +81,24 @@ TEST(FileOpsWin32, AFileThatAnotherProgramWritesIsNeitherReadNorReplaced) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"KOUKAI2.DAT"});
   stream.LoadFromFile(name);
   EXPECT_EQ(stream.Size(), 3);
+}
+
+// The read-only attribute is said as such, before anything is touched and by the replace itself.
+TEST(FileOpsWin32, AReadOnlyAttributeIsSaidInWords) {
+  TempDir dir;
+  const std::string name = dir / "KOUKAI2.DAT";
+  WriteBytes(name, {1, 2, 3});
+  ASSERT_TRUE(::SetFileAttributesW(Path(name).wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string words = velstora::CauseWords(velstora::SystemCause::ReadOnlyFile);
+  const velstora::Result can = velstora::CanReplace(name);
+  EXPECT_EQ(can.Cause, velstora::SystemCause::ReadOnlyFile);
+  EXPECT_NE(can.Text.find(words), std::string::npos) << can.Text;
+  const Bytes fresh = {9};
+  const velstora::ReplaceResult replaced = velstora::ReplaceDurably(name, fresh, {});
+  EXPECT_EQ(replaced.Cause, velstora::SystemCause::ReadOnlyFile);
+  EXPECT_NE(replaced.Text.find(words), std::string::npos) << replaced.Text;
+  ::SetFileAttributesW(Path(name).wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(name), (Bytes{1, 2, 3}));
 }
 
 }  // namespace

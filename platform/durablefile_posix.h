@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The durable-file steps in the system's terms, for the POSIX sources of this folder only. Every
+// call returns 0 or the errno that says why it failed.
+namespace velstora {
+
+// Writes all size bytes, EINTR retried; a write that makes no progress counts as a full disk.
+int WriteAll(int fd, const void* data, std::size_t size);
+
+// Syncs the file, EINTR retried. Any other failure is final: the kernel may have dropped the
+// pages it could not write, so a later sync that succeeds proves nothing, and no caller asks
+// again.
+int SyncFile(int fd);
+
+// Makes the names made and removed in a folder durable. A folder that cannot be synced itself
+// (a file system without folder syncs answers EINVAL; readable false: held as a path alone) has
+// its whole file system synced through onSameFs instead; never after a sync that failed.
+int SyncFolder(int folder, bool readable, int onSameFs);
+
+// The result of close counts: some file systems report a failed write only here. The descriptor
+// is gone either way, EINTR included.
+int CloseChecked(int fd);
+
+// Removes from folder every temporary name of base (of any base when base is empty) whose owner
+// process is gone: what a writer killed between naming its file and the rename or link left.
+void ClearLeftovers(int folder, const std::string& base);
+
+// Gives the complete file at temporary name from the name to as well, never replacing a name
+// that exists (EEXIST then), and takes the temporary name away; the folder is then synced (as
+// SyncFolder does it).
+int LinkNew(int folder, const std::string& from, const std::string& to, bool readable = true,
+            int onSameFs = -1);
+
+// Opens a new temporary file beside base in folder, mode 0600 until its owner sets another;
+// name receives its temporary name.
+int OpenTemporary(int folder, const std::string& base, int& fd, std::string& name);
+
+}  // namespace velstora

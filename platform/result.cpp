@@ -1,0 +1,107 @@
+#include "platform/result.h"
+
+#include <cerrno>
+
+#include "platform/exceptions.h"
+
+namespace velstora {
+namespace {
+
+constexpr const char* NotFoundWords = "ファイルまたはフォルダーがありません。";
+constexpr const char* ExistsWords = "同じ名前のファイルが既にあります。";
+constexpr const char* DiskFullWords = "ディスクがいっぱいです。";
+constexpr const char* ReadOnlyVolumeWords = "ディスクが読み取り専用です。";
+constexpr const char* ReadOnlyFileWords = "ファイルが読み取り専用です。";
+constexpr const char* HeldOpenWords =
+    "ファイルを他のプログラムが使っています。そのプログラムを終了して下さい。";
+constexpr const char* NameTooLongWords = "ファイルの名前が長すぎます。";
+constexpr const char* NoPermissionWords =
+    "そのファイルまたはフォルダーを書き換える権限がありません。";
+constexpr const char* IoErrorWords = "ディスクの読み書きに失敗しました。";
+constexpr const char* RefusedWords = "途中にリンクか、フォルダーでないものがあります。";
+constexpr const char* UnsupportedWords = "このディスクのファイルシステムではできない操作です。";
+constexpr const char* OtherWords = "システムエラー %s が起きました。";
+
+}  // namespace
+
+SystemCause CauseOfErrno(int error) {
+  switch (error) {
+    case 0:
+      return SystemCause::None;
+    case ENOENT:
+      return SystemCause::NotFound;
+    case EEXIST:
+      return SystemCause::Exists;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+      return SystemCause::DiskFull;
+    case EROFS:
+      return SystemCause::ReadOnlyVolume;
+    case ETXTBSY:
+    case EBUSY:
+      return SystemCause::HeldOpen;
+    case ENAMETOOLONG:
+      return SystemCause::NameTooLong;
+    case EACCES:
+    case EPERM:
+      return SystemCause::NoPermission;
+    case EIO:
+      return SystemCause::IoError;
+    case ELOOP:
+    case ENOTDIR:
+      return SystemCause::Refused;
+    case ENOSYS:
+    case ENOTSUP:
+      return SystemCause::Unsupported;
+    default:
+      return SystemCause::Other;
+  }
+}
+
+std::string CauseWords(SystemCause cause, int error) {
+  switch (cause) {
+    case SystemCause::None:
+      return {};
+    case SystemCause::NotFound:
+      return NotFoundWords;
+    case SystemCause::Exists:
+      return ExistsWords;
+    case SystemCause::DiskFull:
+      return DiskFullWords;
+    case SystemCause::ReadOnlyVolume:
+      return ReadOnlyVolumeWords;
+    case SystemCause::ReadOnlyFile:
+      return ReadOnlyFileWords;
+    case SystemCause::HeldOpen:
+      return HeldOpenWords;
+    case SystemCause::NameTooLong:
+      return NameTooLongWords;
+    case SystemCause::NoPermission:
+      return NoPermissionWords;
+    case SystemCause::IoError:
+      return IoErrorWords;
+    case SystemCause::Refused:
+      return RefusedWords;
+    case SystemCause::Unsupported:
+      return UnsupportedWords;
+    case SystemCause::Other:
+      break;
+  }
+  return SubstituteArg(OtherWords, std::to_string(error));
+}
+
+std::string SystemErrorWords(int error) {
+  return CauseWords(CauseOfSystemError(error), error);
+}
+
+std::string WithReason(std::string text, SystemCause cause, int error) {
+  const std::string words = CauseWords(cause, error);
+  if (words.empty()) return text;
+  if (!text.empty()) text += '\n';
+  return text + words;
+}
+
+}  // namespace velstora

@@ -1,0 +1,9 @@
+#include "platform/result.h"
+
+namespace velstora {
+
+SystemCause CauseOfSystemError(int error) {
+  return CauseOfErrno(error);
+}
+
+}  // namespace velstora
