@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/clierror.h"
+#include "cli/messages.h"
 #include "core/savelayout.h"
 #include "platform/sysutils.h"
 #include "platform/widthfold.h"
@@ -13,8 +14,8 @@ namespace {
 
 // The captions that end in half-width katakana, as an input method writes them in full width.
 constexpr std::pair<const char*, const char*> OtherSpellings[] = {
-    {"航海レベル", "航海ﾚﾍﾞﾙ"},
-    {"戦術レベル", "戦術ﾚﾍﾞﾙ"},
+    {NavigationLevelFullWidth, NavigationLevelCaption},
+    {BattleLevelFullWidth, BattleLevelCaption},
 };
 
 // Decimal digits only, full-width ones too: a slot or a character is a word on the command

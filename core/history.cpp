@@ -33,11 +33,11 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 // Why a file could not be made in the history folder at path.
 HistoryStatus WriteFailure(int error, const std::string& path) {
-  const std::string what = SubstituteArg(NotKeptText, path);
-  if (NoRoomLeft(error)) return Fail(HistoryCause::DiskFull, what + DiskFullReasonText);
+  if (NoRoomLeft(error))
+    return Fail(HistoryCause::DiskFull, SubstituteArg(NotKeptDiskFullText, path));
   if (error == EACCES || error == EPERM || error == EROFS)
-    return Fail(HistoryCause::CannotWrite, what + NoPermissionReasonText);
-  return Fail(HistoryCause::CannotWrite, what + OtherReasonText);
+    return Fail(HistoryCause::CannotWrite, SubstituteArg(NotKeptNoPermissionText, path));
+  return Fail(HistoryCause::CannotWrite, SubstituteArg(NotKeptText, path));
 }
 
 // Why a folder of the history could not be opened (or made): refused (a link, a file, another

@@ -179,8 +179,7 @@ TEST_F(SessionHistory, RestoreFromTheHistoryKeepsTheFileFirstAndCanBeUndone) {
 
   Outcome restored = session.RestoreGeneration({true, 0});
   ASSERT_TRUE(restored.Ok()) << restored.Text;
-  EXPECT_EQ(restored.Text, SubstituteArg(RestoredGenerationText, save) +
-                               SubstituteArg(GenerationNumberText, "1") + "\n" +
+  EXPECT_EQ(restored.Text, "履歴の番号 1 の内容に、ファイル " + save + " を戻しました。\n" +
                                SubstituteArg(UndoRestoreText, "3"));
   EXPECT_EQ(ReadBytes(save), original);
   EXPECT_EQ(ReadBytes(backup), Edited(20));
@@ -210,8 +209,7 @@ TEST_F(SessionHistory, RestoreFromTheHistoryKeepsTheFileFirstAndCanBeUndone) {
   fs::remove(save);
   ASSERT_TRUE(session.Open(save, SizeRule::AnyOrNone).Ok());
   restored = session.RestoreGeneration({true, 0});
-  EXPECT_EQ(restored.Text,
-            SubstituteArg(RestoredGenerationText, save) + SubstituteArg(GenerationNumberText, "1"));
+  EXPECT_EQ(restored.Text, "履歴の番号 1 の内容に、ファイル " + save + " を戻しました。");
   EXPECT_EQ(ReadBytes(save), original);
 }
 

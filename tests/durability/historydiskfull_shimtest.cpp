@@ -53,9 +53,7 @@ class HistoryDiskFull : public TemporaryKinds {
       EXPECT_EQ(history.Read(g.Number).Bytes, PatternBytes(size, static_cast<unsigned>(g.Number)));
   }
   std::string Folder() const { return home.FolderFor(fs::weakly_canonical(save)); }
-  std::string NotKept(const char* reason) const {
-    return SubstituteArg(NotKeptText, Folder()) + reason;
-  }
+  std::string NotKept(const char* text) const { return SubstituteArg(text, Folder()); }
 
   PrivateDataHome home;
   TempDir dir;
@@ -69,7 +67,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
     Armed full(0, 0, false);
     const KeepResult kept = KeepSeed(1);
     EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
-    EXPECT_EQ(kept.Text, NotKept(DiskFullReasonText));
+    EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
   }
   EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
   ASSERT_TRUE(KeepSeed(1).Ok());
@@ -82,7 +80,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
       Armed full(left, 0, false);
       const KeepResult kept = KeepSeed(3);
       EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
-      EXPECT_EQ(kept.Text, NotKept(DiskFullReasonText));
+      EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
     }
     ExpectAsBefore(entries);
   }
@@ -90,7 +88,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
     Armed broken(-1, 0, true);
     const KeepResult kept = KeepSeed(3);
     EXPECT_EQ(kept.Cause, HistoryCause::CannotWrite);
-    EXPECT_EQ(kept.Text, NotKept(OtherReasonText));
+    EXPECT_EQ(kept.Text, NotKept(NotKeptText));
   }
   ExpectAsBefore(entries);
   // Short writes are continued, not taken for the end.
@@ -130,7 +128,7 @@ TEST_P(HistorySmallTmpfs, AGenerationLargerThanTheRoomLeftFailsAndTheOthersStay)
   const auto entries = Entries(Folder());
   const KeepResult kept = KeepSeed(3, Large);
   EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
-  EXPECT_EQ(kept.Text, NotKept(DiskFullReasonText));
+  EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
   ExpectAsBefore(entries, Large);
 }
 
