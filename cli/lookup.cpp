@@ -58,16 +58,17 @@ std::size_t FindField(const std::string& typed) {
 }
 
 uint8_t ParseValue(std::size_t field, const std::string& text) {
-  const std::string lead = std::string(SheetFields[field].Caption) + ": ";
+  // The caption goes in first: it holds no "%s", what was typed may.
+  const char* caption = SheetFields[field].Caption;
   const std::string trimmed = Trim(text);
   int32_t value = 0;
   try {
     value = StrToInt(trimmed);
   } catch (const EConvertError& e) {
-    // The window's error report adds the full stop to the exception's text; so do we.
-    throw InputError(lead + e.what() + ".");
+    throw InputError(SubstituteArg(SubstituteArg(NotANumberText, caption), e.what()));
   }
-  if (value < -128 || value > 255) throw InputError(lead + SubstituteArg(OutOfRangeText, trimmed));
+  if (value < -128 || value > 255)
+    throw InputError(SubstituteArg(SubstituteArg(OutOfRangeText, caption), trimmed));
   return static_cast<uint8_t>(value);
 }
 

@@ -19,7 +19,7 @@ inline constexpr const char* UnknownCommandText = "コマンド %s はありま�
 inline constexpr const char* UnknownOptionText = "オプション %s はありません。";
 inline constexpr const char* OptionBeforeCommandText =
     "コマンドを先に書いて下さい。オプション %s はコマンドとファイル名の後に置きます"
-    "（例：velstora-cli show KOUKAI2.DAT --slot 1）。";
+    "（例: velstora-cli show KOUKAI2.DAT --slot 1）。";
 inline constexpr const char* OptionNeedsValueText = "オプション %s には値が必要です。";
 inline constexpr const char* OptionTwiceText = "オプション %s が二度指定されています。";
 inline constexpr const char* OptionNotForCommandText =
@@ -38,7 +38,10 @@ inline constexpr const char* BadFieldText =
 inline constexpr const char* NoEqualsText =
     "「%s」に = がありません。項目=値 の形で指定して下さい。";
 inline constexpr const char* FieldTwiceText = "項目 %s が二度指定されています。";
-inline constexpr const char* OutOfRangeText = "「%s」は -128 から 255 の範囲にありません。";
+// A value refused for a field: the field's caption first, then what was typed (or, for a word
+// that is no number, the conversion's own text and the full stop the window's error report adds).
+inline constexpr const char* OutOfRangeText = "%s: 「%s」は -128 から 255 の範囲にありません。";
+inline constexpr const char* NotANumberText = "%s: %s.";
 
 inline constexpr const char* NoBackUpHintText =
     "バックアップなしで書き込むには --no-backup を付けて下さい。";
@@ -91,16 +94,16 @@ inline constexpr const char* DiffHelpText =
     "二つのセーブデータの異なる属性を一覧にします。\n"
     "属性以外で異なるバイトの数（大きさの差を含む）も示します（--json では\n"
     "other_bytes、old_size、new_size）。\n"
-    "OLD と NEW には履歴の世代も指定できます：FILE@N（N は history の番号）、\n"
+    "OLD と NEW には履歴の世代も指定できます: FILE@N（N は history の番号）、\n"
     "FILE@original（最初の世代）。その名前のファイルがあれば、そのファイルです。\n";
 inline constexpr const char* RestoreSynopsis = "FILE [--from 番号|original]";
 inline constexpr const char* RestoreHelpText =
     "FILE とそのバックアップを入れ替えます。もう一度実行すると元に戻ります。\n"
     "--from: FILE を履歴のその番号（history の番号）の内容に戻します\n"
-    "（original：最初の世代）。FILE がなくなっていても戻せます。\n"
+    "（original: 最初の世代）。FILE がなくなっていても戻せます。\n"
     "戻す前の FILE も履歴に残るので、戻したことも元に戻せます。\n";
 inline constexpr const char* HistoryHelpText =
-    "FILE の履歴（書き換える前の内容）を新しい順に一覧にします：番号、\n"
+    "FILE の履歴（書き換える前の内容）を新しい順に一覧にします: 番号、\n"
     "その内容になった日時、大きさ、今の FILE と異なる属性の数。\n"
     "履歴は ${XDG_DATA_HOME:-~/.local/share}/velstora/ にあり、書き込みや\n"
     "restore のたびに、その前の FILE を残します。original は velstora が初めて\n"

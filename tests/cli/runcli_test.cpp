@@ -308,7 +308,7 @@ TEST_F(CliTest, TheBackupIsOfTheFileWrittenBlanksAndAll) {
 
 std::string OptionFirst(const std::string& option) {
   return "コマンドを先に書いて下さい。オプション " + option +
-         " はコマンドとファイル名の後に置きます（例：velstora-cli show KOUKAI2.DAT --slot 1）。";
+         " はコマンドとファイル名の後に置きます（例: velstora-cli show KOUKAI2.DAT --slot 1）。";
 }
 
 struct BadCase {
@@ -352,6 +352,11 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
        "統制率: '' は整数ではありません."},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=１２ｘ"},
        "統制率: '12x' は整数ではありません."},
+      // What was typed goes in after the caption, as it stands.
+      {{"set", "FILE", "--slot", "1", "--character", "1", "courage=%s"},
+       "勇気: '%s' は整数ではありません."},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "%s=1"},
+       "項目「%s」はありません。項目の一覧は velstora-cli --help で表示します。"},
       {{"set", "FILE", "--slot", "１１", "--character", "1", "leadership=1"},
        "セーブ番号「１１」は 1 から 10 の数ではありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "courage=300"},

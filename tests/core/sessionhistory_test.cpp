@@ -213,6 +213,24 @@ TEST_F(SessionHistory, RestoreFromTheHistoryKeepsTheFileFirstAndCanBeUndone) {
   EXPECT_EQ(ReadBytes(save), original);
 }
 
+// A name that holds "%s" itself is said as it is, beside the number.
+TEST_F(SessionHistory, ARestoreSaysTheNameAsItIs) {
+  const std::string odd = dir / "%s.DAT";
+  WriteBytes(odd, original);
+  SaveSession other{image, component};
+  ASSERT_TRUE(other.Open(odd).Ok());
+  image.Offset = *RecordBase(0, 0);
+  image.WriteByte(10, SheetFields[0].AttributeIndex);
+  ASSERT_TRUE(other.Write({}).Ok());
+
+  const Outcome restored = other.RestoreGeneration({true, 0});
+  ASSERT_TRUE(restored.Ok()) << restored.Text;
+  EXPECT_TRUE(
+      restored.Text.starts_with("履歴の番号 1 の内容に、ファイル " + odd + " を戻しました。\n"))
+      << restored.Text;
+  EXPECT_EQ(ReadBytes(odd), original);
+}
+
 // The swap with the backup loses nothing by itself; the file as it was goes into the history all
 // the same, and a history that cannot keep it is said.
 TEST_F(SessionHistory, TheSwapWithTheBackUpKeepsTheFileToo) {
