@@ -1,9 +1,10 @@
 #pragma once
 
-// What velstora-cli says, in one place. "%s" stands for a name or a text, put in literally
-// (velstora::SubstituteArg). Texts the window or the components already have are not repeated
-// here: they come from where they are defined (TZebFileDump's ErrMsg, the save session's
-// outcomes with the core's texts in core/messages.h ...).
+// What velstora-cli says, in one place, --help included. "%s" stands for a name or a text, put in
+// literally (velstora::SubstituteArg), one after the other where a text has several. Texts the
+// window or the components already have are not repeated here: they come from where they are
+// defined (TZebFileDump's ErrMsg, the save session's outcomes with the core's texts in
+// core/messages.h ...).
 namespace velstora::cli {
 
 inline constexpr int ExitOk = 0;

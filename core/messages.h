@@ -1,7 +1,8 @@
 #pragma once
 
 // What the editor core says to a player, in one place; the window and velstora-cli show these
-// texts as they stand. "%s" stands for one name or text, put in literally (SubstituteArg).
+// texts as they stand. "%s" stands for one name or text, put in literally (SubstituteArg); where a
+// text has two, the one that cannot hold "%s" itself goes first.
 namespace velstora {
 
 // The refusal of a file that ends before the last record.
