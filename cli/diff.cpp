@@ -19,11 +19,11 @@ const char* Caption(int32_t character) {
 
 void PrintTable(const Comparison& comparison, std::ostream& out) {
   if (comparison.Changes.empty()) return;
-  TextTable table({{"セーブ番号", Align::Right},
-                   {"キャラクター", Align::Left},
-                   {"項目", Align::Left},
-                   {"変更前", Align::Right},
-                   {"変更後", Align::Right}});
+  TextTable table({{SlotHeading, Align::Right},
+                   {CharacterHeading, Align::Left},
+                   {FieldHeading, Align::Left},
+                   {OldHeading, Align::Right},
+                   {NewHeading, Align::Right}});
   for (const auto& change : comparison.Changes)
     table.AddRow({IntToStr(change.Slot + 1), Caption(change.Character),
                   SheetFields[change.Field].Caption, IntToStr(change.Old), IntToStr(change.New)});
@@ -55,10 +55,10 @@ void PrintSummary(const Comparison& comparison, std::size_t oldSize, std::size_t
   if (oldSize == newSize) return;
   const bool longer = newSize > oldSize;
   const std::size_t gap = longer ? newSize - oldSize : oldSize - newSize;
-  out << SubstituteArg(SizeDiffersText, std::to_string(oldSize) + " → " + std::to_string(newSize) +
-                                            " バイト（新しい方が " + std::to_string(gap) +
-                                            (longer ? " バイト長い）" : " バイト短い）"))
-      << '\n';
+  const std::string sizes = SubstituteArg(
+      SubstituteArg(longer ? SizeLongerText : SizeShorterText, std::to_string(oldSize)),
+      std::to_string(newSize));
+  out << SubstituteArg(sizes, std::to_string(gap)) << '\n';
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/clierror.h"
+#include "cli/messages.h"
 #include "core/savelayout.h"
 #include "platform/sysutils.h"
 #include "platform/widthfold.h"
@@ -13,8 +14,8 @@ namespace {
 
 // The captions that end in half-width katakana, as an input method writes them in full width.
 constexpr std::pair<const char*, const char*> OtherSpellings[] = {
-    {"航海レベル", "航海ﾚﾍﾞﾙ"},
-    {"戦術レベル", "戦術ﾚﾍﾞﾙ"},
+    {NavigationLevelFullWidth, NavigationLevelCaption},
+    {BattleLevelFullWidth, BattleLevelCaption},
 };
 
 // Decimal digits only, full-width ones too: a slot or a character is a word on the command
@@ -57,16 +58,17 @@ std::size_t FindField(const std::string& typed) {
 }
 
 uint8_t ParseValue(std::size_t field, const std::string& text) {
-  const std::string lead = std::string(SheetFields[field].Caption) + ": ";
+  // The caption goes in first: it holds no "%s", what was typed may.
+  const char* caption = SheetFields[field].Caption;
   const std::string trimmed = Trim(text);
   int32_t value = 0;
   try {
     value = StrToInt(trimmed);
   } catch (const EConvertError& e) {
-    // The window's error report adds the full stop to the exception's text; so do we.
-    throw InputError(lead + e.what() + ".");
+    throw InputError(SubstituteArg(SubstituteArg(NotANumberText, caption), e.what()));
   }
-  if (value < -128 || value > 255) throw InputError(lead + SubstituteArg(OutOfRangeText, trimmed));
+  if (value < -128 || value > 255)
+    throw InputError(SubstituteArg(SubstituteArg(OutOfRangeText, caption), trimmed));
   return static_cast<uint8_t>(value);
 }
 

@@ -39,8 +39,8 @@ const char* Caption(int32_t character) {
 }
 
 void PrintTable(LoadedFile& file, const std::vector<RecordRef>& records, std::ostream& out) {
-  std::vector<TextTable::Column> columns = {{"セーブ番号", Align::Right},
-                                            {"キャラクター", Align::Left}};
+  std::vector<TextTable::Column> columns = {{SlotHeading, Align::Right},
+                                            {CharacterHeading, Align::Left}};
   for (const auto& field : SheetFields) columns.push_back({field.Caption, Align::Right});
   TextTable table(std::move(columns));
   for (const auto& record : records) {

@@ -28,11 +28,13 @@ HistoryStatus Fail(HistoryCause cause, std::string text) {
 
 // Why a file could not be made in the history folder at path.
 HistoryStatus WriteFailure(int error, const std::string& path) {
-  const std::string what = SubstituteArg(NotKeptText, path);
-  if (NoRoomLeft(error)) return Fail(HistoryCause::DiskFull, what + DiskFullReasonText);
-  if (WriteRefused(error)) return Fail(HistoryCause::CannotWrite, what + NoPermissionReasonText);
+  if (NoRoomLeft(error))
+    return Fail(HistoryCause::DiskFull, SubstituteArg(NotKeptDiskFullText, path));
+  if (WriteRefused(error))
+    return Fail(HistoryCause::CannotWrite, SubstituteArg(NotKeptNoPermissionText, path));
   // Any other reason in words, on a line of its own.
-  return Fail(HistoryCause::CannotWrite, what + OtherReasonText + "\n" + FolderErrorWords(error));
+  return Fail(HistoryCause::CannotWrite,
+              SubstituteArg(NotKeptText, path) + "\n" + FolderErrorWords(error));
 }
 
 // Why a folder of the history could not be opened (or made): refused (a link, a file, another

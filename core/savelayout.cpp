@@ -20,15 +20,15 @@ std::optional<int32_t> RecordBase(int32_t character, int32_t slot) {
 
 // Byte 7 of a record has no field: it is never read or written.
 const std::array<SheetField, FieldCount> SheetFields = {{
-    {"統制率", "leadership", 0},
-    {"航海術", "seamanship", 1},
-    {"知識", "knowledge", 2},
-    {"直感", "intuition", 3},
-    {"勇気", "courage", 4},
-    {"剣技", "swordplay", 5},
-    {"魅力", "charm", 6},
-    {"航海ﾚﾍﾞﾙ", "navigation-level", 8},
-    {"戦術ﾚﾍﾞﾙ", "battle-level", 9},
+    {LeadershipCaption, "leadership", 0},
+    {SeamanshipCaption, "seamanship", 1},
+    {KnowledgeCaption, "knowledge", 2},
+    {IntuitionCaption, "intuition", 3},
+    {CourageCaption, "courage", 4},
+    {SwordplayCaption, "swordplay", 5},
+    {CharmCaption, "charm", 6},
+    {NavigationLevelCaption, "navigation-level", 8},
+    {BattleLevelCaption, "battle-level", 9},
 }};
 
 const int64_t MinimumSaveSize = int64_t{FirstRecord} + RecordStride * (CharacterCount - 1) +
@@ -36,7 +36,7 @@ const int64_t MinimumSaveSize = int64_t{FirstRecord} + RecordStride * (Character
                                 SheetFields.back().AttributeIndex + 1;
 
 const std::array<const char*, CharacterCount> CharacterCaptions = {
-    "ジョアン", "カタリーナ", "オットー", "エルネスト", "ピエトロ", "アル",
+    JoaoCaption, CatalinaCaption, OttoCaption, ErnestoCaption, PietroCaption, AlCaption,
 };
 
 }  // namespace velstora

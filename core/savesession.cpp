@@ -324,8 +324,8 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
   KeptCopy kept;
   Outcome restored = WriteUnderLock({}, kept);
   if (restored.Ok()) {
-    restored.Text = SubstituteArg(RestoredGenerationText, FName) +
-                    SubstituteArg(GenerationNumberText, std::to_string(generation.Info.Number));
+    restored.Text = SubstituteArg(
+        SubstituteArg(RestoredGenerationText, std::to_string(generation.Info.Number)), FName);
     if (kept.Generation != 0)
       AddLine(restored.Text, SubstituteArg(UndoRestoreText, std::to_string(kept.Generation)));
   } else if (restored.Why != Cause::WriteFailed) {

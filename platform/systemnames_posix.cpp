@@ -4,7 +4,7 @@ namespace velstora {
 
 const char* HistoryPlaceText() {
   return "履歴は ${XDG_DATA_HOME:-~/.local/share}/velstora/ にあります\n"
-         "(個数の設定: HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\HISTORY の Generations)。\n";
+         "（個数の設定: HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\VELSTORA\\HISTORY の Generations）。\n";
 }
 
 const char* OutputEncodingText() {

@@ -156,7 +156,7 @@ cmp -s "$save" "$work/edited" && fail "set --no-backup did not write"
 cp "$save" "$work/before-history-alone"
 run set "$save" --slot 3 --character 3 charm=34
 expect_rc 0 set with the history alone
-kept=$(sed -n 's/.*履歴に残しました (番号 \([0-9]*\))。$/\1/p' "$work/err")
+kept=$(sed -n 's/.*履歴に残しました（番号 \([0-9]*\)）。$/\1/p' "$work/err")
 [ -n "$kept" ] || fail "no word of the history's copy: $(cat "$work/err")"
 run restore "$save" --from "$kept"
 expect_rc 0 restore --from "$kept"

@@ -256,8 +256,8 @@ TEST_F(HistoryCli, AGenerationThatIsNotThereIsRefused) {
 TEST_F(HistoryCli, RestoreFromAGenerationKeepsTheFileFirst) {
   KeepAll();
   const auto restored = [this](const char* number, const char* undo) {
-    std::string text = SubstituteArg(RestoredGenerationText, save) +
-                       SubstituteArg(GenerationNumberText, number) + "\n";
+    std::string text =
+        "履歴の番号 " + std::string(number) + " の内容に、ファイル " + save + " を戻しました。\n";
     if (undo != nullptr) text += SubstituteArg(UndoRestoreText, undo) + "\n";
     return text;
   };

@@ -308,7 +308,7 @@ TEST_F(CliTest, TheBackupIsOfTheFileWrittenBlanksAndAll) {
 
 std::string OptionFirst(const std::string& option) {
   return "コマンドを先に書いて下さい。オプション " + option +
-         " はコマンドとファイル名の後に置きます (例: velstora-cli show KOUKAI2.DAT --slot 1)。";
+         " はコマンドとファイル名の後に置きます（例: velstora-cli show KOUKAI2.DAT --slot 1）。";
 }
 
 struct BadCase {
@@ -336,35 +336,40 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
       {{"show", "SHORT"}, too_short},
       {{"set", "SHORT", "--slot", "1", "--character", "1", "leadership=1"}, too_short},
       {{"diff", "SHORT", "FILE"}, too_short},
-      {{"show", "FILE", "--slot", "0"}, "セーブ番号 '0' は 1 から 10 の数ではありません。"},
-      {{"show", "FILE", "--slot", "11"}, "セーブ番号 '11' は 1 から 10 の数ではありません。"},
+      {{"show", "FILE", "--slot", "0"}, "セーブ番号「0」は 1 から 10 の数ではありません。"},
+      {{"show", "FILE", "--slot", "11"}, "セーブ番号「11」は 1 から 10 の数ではありません。"},
       {{"set", "FILE", "--slot", "x", "--character", "1", "leadership=1"},
-       "セーブ番号 'x' は 1 から 10 の数ではありません。"},
+       "セーブ番号「x」は 1 から 10 の数ではありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "7", "leadership=1"},
-       "キャラクター '7' はありません。1 から 6 の数か、タブの名前で指定して下さい。"},
+       "キャラクター「7」はありません。1 から 6 の数か、タブの名前で指定して下さい。"},
       {{"set", "FILE", "--slot", "1", "--character", "ジョ", "leadership=1"},
-       "キャラクター 'ジョ' はありません。1 から 6 の数か、タブの名前で指定して下さい。"},
+       "キャラクター「ジョ」はありません。1 から 6 の数か、タブの名前で指定して下さい。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "luck=1"},
-       "項目 'luck' はありません。項目の一覧は velstora-cli --help で表示します。"},
+       "項目「luck」はありません。項目の一覧は velstora-cli --help で表示します。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=abc"},
        "統制率: 'abc' は整数ではありません."},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership="},
        "統制率: '' は整数ではありません."},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=１２ｘ"},
        "統制率: '12x' は整数ではありません."},
+      // What was typed goes in after the caption, as it stands.
+      {{"set", "FILE", "--slot", "1", "--character", "1", "courage=%s"},
+       "勇気: '%s' は整数ではありません."},
+      {{"set", "FILE", "--slot", "1", "--character", "1", "%s=1"},
+       "項目「%s」はありません。項目の一覧は velstora-cli --help で表示します。"},
       {{"set", "FILE", "--slot", "１１", "--character", "1", "leadership=1"},
-       "セーブ番号 '１１' は 1 から 10 の数ではありません。"},
+       "セーブ番号「１１」は 1 から 10 の数ではありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "courage=300"},
-       "勇気: '300' は -128 から 255 の範囲にありません。"},
+       "勇気: 「300」は -128 から 255 の範囲にありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "courage=-129"},
-       "勇気: '-129' は -128 から 255 の範囲にありません。"},
+       "勇気: 「-129」は -128 から 255 の範囲にありません。"},
       // The first value is good: all are checked before the backup or the file is touched.
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=1", "charm=$100"},
-       "魅力: '$100' は -128 から 255 の範囲にありません。"},
+       "魅力: 「$100」は -128 から 255 の範囲にありません。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership=1", "統制率=2"},
        "項目 統制率 が二度指定されています。"},
       {{"set", "FILE", "--slot", "1", "--character", "1", "leadership"},
-       "'leadership' に = がありません。項目=値 の形で指定して下さい。"},
+       "「leadership」に = がありません。項目=値 の形で指定して下さい。"},
       {{"set", "FILE", "--character", "1", "leadership=1"},
        "set には --slot と --character が必要です。"},
       {{"set", "FILE", "--slot", "1", "--character", "1"},
@@ -418,7 +423,7 @@ TEST_F(CliTest, RestoreRefusesAShortBackupOrOneItIsItself) {
   WriteBytes(backup, original);
   r = RunCliWith({"restore", backup});
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, With("ﾌｧｲﾙ %s はそれ自身のバックアップです。", backup) + "\n");
+  EXPECT_EQ(r.err, With("ファイル %s はそれ自身のバックアップです。", backup) + "\n");
   EXPECT_EQ(ReadBytes(backup), original);
 }
 
@@ -428,7 +433,7 @@ TEST_F(CliTest, RestoreSwapsTheFileAndItsBackupAndASecondOneSwapsBack) {
   ASSERT_NE(edited, original);
   ASSERT_EQ(ReadBytes(backup), original);
 
-  const std::string restored = With("ﾌｧｲﾙ %s とバックアップを入れ替えました。", save) + "\n";
+  const std::string restored = With("ファイル %s とバックアップを入れ替えました。", save) + "\n";
   Result r = RunCliWith({"restore", save});
   EXPECT_EQ(r.code, 0) << r.err;
   // Its success is its result: on standard output, as every command's result is.
@@ -486,7 +491,7 @@ TEST_F(CliTest, RestoreRecoversWhatAKilledSwapLeft) {
        original,
        other,
        true,
-       "ﾌｧｲﾙともバックアップとも違う内容があり"},
+       "ファイルともバックアップとも違う内容があり"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -577,7 +582,7 @@ TEST_F(CliTest, AFileChangedSinceTheReadIsNotOverwritten) {
   Result r =
       RunCliWith({"set", save, "--slot", "1", "--character", "1", "leadership=1"}, change_save);
   EXPECT_EQ(r.code, 3);
-  EXPECT_EQ(r.err, "ﾌｧｲﾙ " + save + " " + refused + "\n");
+  EXPECT_EQ(r.err, "ファイル " + save + " " + refused + "\n");
   EXPECT_EQ(ReadBytes(save), theirs);
   EXPECT_FALSE(fs::exists(backup));
 
@@ -587,7 +592,7 @@ TEST_F(CliTest, AFileChangedSinceTheReadIsNotOverwritten) {
   WriteBytes(backup, backed);
   r = RunCliWith({"restore", save}, change_save);
   EXPECT_EQ(r.code, 3);
-  EXPECT_EQ(r.err, "ﾌｧｲﾙ " + save + " " + refused + "\n");
+  EXPECT_EQ(r.err, "ファイル " + save + " " + refused + "\n");
   EXPECT_EQ(ReadBytes(save), theirs);
   EXPECT_EQ(ReadBytes(backup), backed);
   EXPECT_FALSE(fs::exists(save + ".swap"));
@@ -638,7 +643,7 @@ TEST_F(CliTest, DiffListsEveryDifferingAttributeAndCountsTheOtherBytes) {
                 pad(last_old, 6) + "  " + pad(last_new, 6) +
                 "\n"
                 "属性以外で異なるバイト: 5\n"
-                "ﾌｧｲﾙの大きさが異なります: " +
+                "ファイルの大きさが異なります: " +
                 std::to_string(original.size()) + " → " + std::to_string(changed.size()) +
                 " バイト（新しい方が 3 バイト長い）\n");
 

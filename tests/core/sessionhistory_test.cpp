@@ -179,8 +179,7 @@ TEST_F(SessionHistory, RestoreFromTheHistoryKeepsTheFileFirstAndCanBeUndone) {
 
   Outcome restored = session.RestoreGeneration({true, 0});
   ASSERT_TRUE(restored.Ok()) << restored.Text;
-  EXPECT_EQ(restored.Text, SubstituteArg(RestoredGenerationText, save) +
-                               SubstituteArg(GenerationNumberText, "1") + "\n" +
+  EXPECT_EQ(restored.Text, "履歴の番号 1 の内容に、ファイル " + save + " を戻しました。\n" +
                                SubstituteArg(UndoRestoreText, "3"));
   EXPECT_EQ(ReadBytes(save), original);
   EXPECT_EQ(ReadBytes(backup), Edited(20));
@@ -210,9 +209,26 @@ TEST_F(SessionHistory, RestoreFromTheHistoryKeepsTheFileFirstAndCanBeUndone) {
   fs::remove(save);
   ASSERT_TRUE(session.Open(save, SizeRule::AnyOrNone).Ok());
   restored = session.RestoreGeneration({true, 0});
-  EXPECT_EQ(restored.Text,
-            SubstituteArg(RestoredGenerationText, save) + SubstituteArg(GenerationNumberText, "1"));
+  EXPECT_EQ(restored.Text, "履歴の番号 1 の内容に、ファイル " + save + " を戻しました。");
   EXPECT_EQ(ReadBytes(save), original);
+}
+
+// A name that holds "%s" itself is said as it is, beside the number.
+TEST_F(SessionHistory, ARestoreSaysTheNameAsItIs) {
+  const std::string odd = dir / "%s.DAT";
+  WriteBytes(odd, original);
+  SaveSession other{image, component};
+  ASSERT_TRUE(other.Open(odd).Ok());
+  image.Offset = *RecordBase(0, 0);
+  image.WriteByte(10, SheetFields[0].AttributeIndex);
+  ASSERT_TRUE(other.Write({}).Ok());
+
+  const Outcome restored = other.RestoreGeneration({true, 0});
+  ASSERT_TRUE(restored.Ok()) << restored.Text;
+  EXPECT_TRUE(
+      restored.Text.starts_with("履歴の番号 1 の内容に、ファイル " + odd + " を戻しました。\n"))
+      << restored.Text;
+  EXPECT_EQ(ReadBytes(odd), original);
 }
 
 // The swap with the backup loses nothing by itself; the file as it was goes into the history all

@@ -197,7 +197,7 @@ TEST_F(HistoryAttacks, AHistoryThatCannotBeReadIsReported) {
     EXPECT_EQ(history.Original().Cause, HistoryCause::Unreadable);
     const KeepResult kept = KeepSeed(2);
     EXPECT_EQ(kept.Cause, HistoryCause::CannotWrite);
-    EXPECT_EQ(kept.Text, SubstituteArg(NotKeptText, app) + NoPermissionReasonText);
+    EXPECT_EQ(kept.Text, SubstituteArg(NotKeptNoPermissionText, app));
   }
   ASSERT_EQ(chmod(home.Data().c_str(), 0700), 0);
   EXPECT_EQ(SaveHistory(save).Read(1).Bytes, PatternBytes(Size, 1));

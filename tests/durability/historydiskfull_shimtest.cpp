@@ -54,9 +54,7 @@ class HistoryDiskFull : public TemporaryKinds {
       EXPECT_EQ(history.Read(g.Number).Bytes, PatternBytes(size, static_cast<unsigned>(g.Number)));
   }
   std::string Folder() const { return home.FolderFor(fs::weakly_canonical(save)); }
-  std::string NotKept(const char* reason) const {
-    return SubstituteArg(NotKeptText, Folder()) + reason;
-  }
+  std::string NotKept(const char* text) const { return SubstituteArg(text, Folder()); }
 
   PrivateDataHome home;
   TempDir dir;
@@ -70,7 +68,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
     Armed full(0, 0, false);
     const KeepResult kept = KeepSeed(1);
     EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
-    EXPECT_EQ(kept.Text, NotKept(DiskFullReasonText));
+    EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
   }
   EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
   ASSERT_TRUE(KeepSeed(1).Ok());
@@ -83,7 +81,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
       Armed full(left, 0, false);
       const KeepResult kept = KeepSeed(3);
       EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
-      EXPECT_EQ(kept.Text, NotKept(DiskFullReasonText));
+      EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
     }
     ExpectAsBefore(entries);
   }
@@ -92,7 +90,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
     const KeepResult kept = KeepSeed(3);
     EXPECT_EQ(kept.Cause, HistoryCause::CannotWrite);
     // The failed sync said in words.
-    EXPECT_EQ(kept.Text, NotKept(OtherReasonText) + "\n" + CauseWords(SystemCause::IoError));
+    EXPECT_EQ(kept.Text, NotKept(NotKeptText) + "\n" + CauseWords(SystemCause::IoError));
   }
   ExpectAsBefore(entries);
   // Short writes are continued, not taken for the end.
@@ -132,7 +130,7 @@ TEST_P(HistorySmallTmpfs, AGenerationLargerThanTheRoomLeftFailsAndTheOthersStay)
   const auto entries = Entries(Folder());
   const KeepResult kept = KeepSeed(3, Large);
   EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
-  EXPECT_EQ(kept.Text, NotKept(DiskFullReasonText));
+  EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
   ExpectAsBefore(entries, Large);
 }
 

@@ -82,8 +82,8 @@ TEST(SessionHistoryDiskFull, AFullDataFolderLeavesTheBackUpToDoAndIsSaid) {
   const Outcome written = session.Write();
   EXPECT_TRUE(written.Ok()) << written.Text;
   const std::string folder = home.FolderFor(fs::canonical(save));
-  EXPECT_EQ(written.Text, std::string(WrittenText) + "\n" + SubstituteArg(NotKeptText, folder) +
-                              DiskFullReasonText);
+  EXPECT_EQ(written.Text,
+            std::string(WrittenText) + "\n" + SubstituteArg(NotKeptDiskFullText, folder));
   EXPECT_EQ(ReadBytes(backup), first_write);
   EXPECT_EQ(ReadBytes(save)[FirstAttribute()], 2);
   const ListResult list = SaveHistory(save).List();

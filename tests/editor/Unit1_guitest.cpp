@@ -744,7 +744,7 @@ TEST_F(EditorWindow, AFileTooShortToBeASaveIsRefusedAndNeverWritten) {
   ChooseSlot(0);
   velstora::testhooks::SetNextAnswer(IDOK);
   Read(QString::fromStdString(shortFile));
-  EXPECT_EQ(Shown(), QStringList{Q("ﾌｧｲﾙ ") + QString::fromStdString(shortFile) +
+  EXPECT_EQ(Shown(), QStringList{Q("ファイル ") + QString::fromStdString(shortFile) +
                                  Q(" は短すぎるため、セーブデータとして読み込めません。")});
   EXPECT_FALSE(Editing());
   EXPECT_EQ(Window->Panel1->Caption(), Q("セーブデータを読込んで下さい。"));

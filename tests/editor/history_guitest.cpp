@@ -115,7 +115,7 @@ TEST_F(HistoryInTheWindow, RestoresTheOriginalAfterAskingAboutUnwrittenEditsAndS
     EXPECT_EQ(velstora::testhooks::TakeAnsweredBoxes().size(), 1u);
     EXPECT_EQ(ReadBytes(SavePath), Original);
     // The file as it was is generation 4, the one that undoes the restore.
-    EXPECT_TRUE(history.Message->text().contains(Q("(番号 4)")))
+    EXPECT_TRUE(history.Message->text().contains(Q("（番号 4）")))
         << history.Message->text().toStdString();
     EXPECT_EQ(Column(history.GenerationList, 0), QStringLiteral("4|3|2|1"));
     EXPECT_EQ(Column(history.GenerationList, 3), QStringLiteral("3|2|1|0"));

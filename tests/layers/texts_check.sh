@@ -12,6 +12,8 @@ declare -A texts=(
   [widgets]=widgets/texts.h
   [placement]=placement/texts.h
   [app]=app/messages.h
+  [cli]=cli/messages.h
+  [core]=core/messages.h
 )
 
 # Prints file:line: literal for every literal with Japanese (kana, kanji, CJK and full-width
