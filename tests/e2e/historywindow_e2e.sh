@@ -54,7 +54,7 @@ e2e_wait_window_gone "$history"
 
 "$cli" history "$save" >"$E2E_TMP/history" 2>/dev/null
 newest=$(awk 'NR == 2 { print $1 }' "$E2E_TMP/history")
-e2e_assert_eq "$newest" 4 "the generation the restore kept"
+e2e_assert_eq "$newest" 4 "the generation the restore kept (history: $(tr '\n' '|' <"$E2E_TMP/history"))"
 "$cli" diff "$save@4" "$E2E_TMP/written-33" >/dev/null ||
   e2e_fail "generation 4 is not the save as the third write left it"
 

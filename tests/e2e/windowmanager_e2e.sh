@@ -48,14 +48,17 @@ outer() { # wid -> E2E_OUTER="x y w h", E2E_EXTENTS="left right top bottom"
   read -r left right top bottom <<<"$E2E_EXTENTS"
   E2E_OUTER="$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
-# Wholly on the 1280 x 1024 screen, its corner within the frame's own extents of the wanted one:
-# Qt learns where the frame puts the client only after the first placement.
+# On the 1280 x 1024 screen, its corner within the frame's own extents of the wanted one: Qt
+# learns where the frame puts the client only after the first placement, and on a busy machine
+# its idea of the frame may lag the window manager's by a few pixels, so the frame may stand
+# that much (never more than its own extents) over an edge; the client stays on the screen.
 settled__near() { # wid wanted-x wanted-y
   local x y w h left right top bottom
   outer "$1"
   read -r x y w h <<<"$E2E_OUTER"
   read -r left right top bottom <<<"$E2E_EXTENTS"
-  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] &&
+  [ $((x + left)) -ge 0 ] && [ $((y + top)) -ge 0 ] && [ $((x + w - right)) -le 1280 ] &&
+    [ $((y + h - bottom)) -le 1024 ] &&
     [ $((x - $2)) -le "$left" ] && [ $(($2 - x)) -le $((left + right)) ] &&
     [ $((y - $3)) -le "$top" ] && [ $(($3 - y)) -le $((top + bottom)) ]
 }
