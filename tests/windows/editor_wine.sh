@@ -189,13 +189,20 @@ wine_wait_window "$app" '^About\.\.\.$'
 about=$E2E_WID
 if wine_locale_ja; then
   # The credits roll over the bare picture at 20,56 of the box; of their lines only the last, Qt's
-  # with the place of its licence, is long enough to reach the picture's last 40 columns.
+  # with the place of its licence, is long enough to reach the picture's last 40 columns. Text
+  # there differs from the picture in some pixels; a box not drawn yet differs in all 8000. The
+  # line is whole once the picture's last 24 rows there are bare again.
   back="$(cd "$(dirname "$0")/../.." && pwd)/about/pictures/back.bmp"
   convert "$back" -crop 40x200+260+0 +repage "$E2E_TMP/back-strip.png"
+  convert "$back" -crop 40x24+260+176 +repage "$E2E_TMP/back-foot.png"
   qt_line_in_view() {
+    local ink
     e2e_screenshot "$E2E_TMP/about.png" "$about"
     convert "$E2E_TMP/about.png" -crop 40x200+280+56 +repage "$E2E_TMP/about-strip.png"
-    [ "$(e2e_differing "$E2E_TMP/about-strip.png" "$E2E_TMP/back-strip.png")" -gt 40 ]
+    convert "$E2E_TMP/about.png" -crop 40x24+280+232 +repage "$E2E_TMP/about-foot.png"
+    ink=$(e2e_differing "$E2E_TMP/about-strip.png" "$E2E_TMP/back-strip.png")
+    [ "$ink" -gt 40 ] && [ "$ink" -lt 2000 ] &&
+      [ "$(e2e_differing "$E2E_TMP/about-foot.png" "$E2E_TMP/back-foot.png")" = 0 ]
   }
   # A whole turn of the roll takes about 45 s.
   E2E_TIMEOUT=90 e2e_poll qt_line_in_view || e2e_fail "the About box's credits show no Qt line"
