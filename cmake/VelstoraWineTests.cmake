@@ -10,9 +10,11 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR OR NOT VELSTORA_WINESERVER)
   message(FATAL_ERROR "The Windows tests need wine64 and wineserver (Debian's wine64 package) "
                       "and the toolchain file cmake/mingw-w64-x86_64.cmake")
 endif()
+# Qt's DLLs stand beside the programs, not beside the test programs: Wine finds them on its PATH.
+set(VELSTORA_WINE_QT_ENV WINEPATH=Z:${PROJECT_BINARY_DIR})
 # No Mono or Gecko install dialogs; none of Wine's own messages in the tests' output.
 set(VELSTORA_WINE_ENV WINEPREFIX=${VELSTORA_WINEPREFIX} WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml=")
+    "WINEDLLOVERRIDES=mscoree,mshtml=" ${VELSTORA_WINE_QT_ENV})
 
 add_test(NAME windows_wineprefix_create
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/wineprefix.sh create
@@ -27,7 +29,7 @@ set_tests_properties(windows_wineprefix_stop PROPERTIES FIXTURES_CLEANUP velstor
 
 set(VELSTORA_WINEPREFIX_JA ${CMAKE_BINARY_DIR}/wineprefix-ja)
 set(VELSTORA_WINE_ENV_JA WINEPREFIX=${VELSTORA_WINEPREFIX_JA} WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml=" WINE_LOCALE=ja
+    "WINEDLLOVERRIDES=mscoree,mshtml=" ${VELSTORA_WINE_QT_ENV} WINE_LOCALE=ja
     WINE_LOCPATH=${VELSTORA_WINEPREFIX_JA}-locale LOCPATH=${VELSTORA_WINEPREFIX_JA}-locale
     LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8)
 add_test(NAME windows_wineprefix_ja_create

@@ -2,9 +2,10 @@
 # velstora-cli.exe on Windows, under Wine, on a save in a folder with a Japanese name given by
 # its Windows name: show reads the records, set writes two fields after the backup, diff lists
 # them, a refused value writes nothing, restore swaps the file and its backup; checked on the
-# bytes, with the same exit codes as on Linux. Redirected, tables and messages are in the
-# locale's code page (932 with WINE_LOCALE=ja, into a file and a pipe alike; UTF-8 as
-# VELSTORA_UTF8=1 asks), JSON in UTF-8 always.
+# bytes, with the same exit codes as on Linux, a missing file and an unknown command included.
+# Redirected, tables and messages are in the locale's code page (932 with WINE_LOCALE=ja, into a
+# file and a pipe alike; UTF-8 as VELSTORA_UTF8=1 asks), JSON in UTF-8 always; on a console the
+# text goes as UTF-16, whatever the code page.
 set -euo pipefail
 exe=${1:?usage: cli_wine.sh path/to/velstora-cli.exe}
 # shellcheck source=tests/windows/lib.sh
@@ -95,9 +96,25 @@ if ! cmp -s "$save" "$E2E_TMP/edited" || ! cmp -s "$backup" "$E2E_TMP/original";
   e2e_fail "a refused value wrote"
 fi
 
+# A missing file names its folder; an unknown command is a usage error.
+run show "$(wine_path "$dir/MISSING.DAT")"
+expect_rc 2 show of a missing file
+grep -q "セーブデータ 航海.*MISSING.DAT" "$err" || e2e_fail "the name is not in the message: $(cat "$err")"
+run frobnicate
+expect_rc 2 an unknown command
+[ -s "$err" ] || e2e_fail "no message for an unknown command"
+
 run restore "$win_save"
 expect_rc 0 restore
 if ! cmp -s "$save" "$E2E_TMP/original" || ! cmp -s "$backup" "$E2E_TMP/edited"; then
   e2e_fail "restore did not swap the file and its backup"
+fi
+
+# On a console (a terminal gives Wine one) the message shows whole, in either code page.
+if command -v script >/dev/null; then
+  printf -v line '%q ' wine "$exe" show "$(wine_path "$dir/MISSING.DAT")"
+  script -qec "$line" /dev/null >"$E2E_TMP/console" 2>&1 || true
+  grep -q "セーブデータ 航海.*は開けません" "$E2E_TMP/console" ||
+    e2e_fail "the console does not show the message: $(cat "$E2E_TMP/console")"
 fi
 e2e_log "passed"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # velstora.exe as a player uses it on Windows, under Wine: it starts, a second start is refused
-# with its message, a save is read through the file dialog, boxes are edited and the save is
-# written with the file as it was in KOUKAI2.BAK (checked on the bytes), the About box opens and
-# closes, and the window's placement, kept in the registry, comes back at the next start.
+# with its message, a second start with a file hands it to the running window, which comes to
+# the front and reads it, a save is read through the file dialog, boxes are edited and the save
+# is written with the file as it was in KOUKAI2.BAK (checked on the bytes), the About box opens
+# and closes, and the window's placement, kept in the registry, comes back at the next start.
+# In the Japanese locale, after a second write the history window lists the generations and the
+# About box rolls its Qt line, both kept as screenshots in E2E_ARTIFACTS.
 set -euo pipefail
 exe=${1:?usage: editor_wine.sh path/to/velstora.exe}
 # shellcheck source=tests/windows/lib.sh
@@ -84,6 +87,31 @@ e2e_wait_exit "$second"
 e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the refused copy"
 kill -0 "$app" 2>/dev/null || e2e_fail "the first copy ended with the second"
 
+# A second start with a file hands it over through the pipe and ends with 0, showing nothing of
+# its own: the running window comes to the front over another program's window that hid it and
+# shows the file read, by its Windows name, in a folder with a Japanese name.
+handed_dir="$E2E_TMP/渡したセーブ"
+mkdir -p "$handed_dir"
+e2e_make_save "$handed_dir/KOUKAI2.DAT"
+cp "$handed_dir/KOUKAI2.DAT" "$E2E_TMP/handed-original"
+e2e_region_shot "$main" "$status_region" "$E2E_TMP/uncovered.png"
+read -r main_x main_y main_w main_h < <(e2e_geometry "$main")
+e2e_start xmessage -geometry "${main_w}x${main_h}+${main_x}+${main_y}" -buttons '' ' '
+cover=$E2E_APP_PID
+e2e_wait_region_change "$main" "$status_region" "$E2E_TMP/uncovered.png" "" \
+  "the other window does not hide the editor"
+e2e_region_shot "$main" "$status_region" "$E2E_TMP/covered.png"
+e2e_start wine "$exe" "$(wine_path "$handed_dir/KOUKAI2.DAT")"
+handing=$E2E_APP_PID
+e2e_wait_exit "$handing"
+e2e_assert_eq "$E2E_EXIT_CODE" 0 "exit code of the copy that handed its file over"
+e2e_wait_region_change "$main" "$status_region" "$E2E_TMP/covered.png" "" \
+  "the window did not come to the front with the handed-over file"
+e2e_wait_region_change "$main" "$status_region" "$E2E_TMP/uncovered.png" "" \
+  "the window does not show the handed-over file"
+kill "$cover" 2>/dev/null || true
+kill -0 "$app" 2>/dev/null || e2e_fail "the first copy ended with the hand-over"
+
 # Read the save through Windows' own file dialog, by its Windows name.
 wine_read_through_dialog "$app" "$main" "$read_x" "$read_y" "$(wine_path "$save_dir/KOUKAI2.DAT")" \
   "$status_region"
@@ -124,11 +152,62 @@ actual=$(cmp -l "$E2E_TMP/original" "$save_dir/KOUKAI2.DAT" | while read -r pos 
 done || true)
 e2e_assert_eq "$actual" "$expected" "changed bytes (position value)"
 e2e_assert_eq "$(stat -c %s "$save_dir/KOUKAI2.DAT")" 320000 "size of the written save"
+cmp -s "$handed_dir/KOUKAI2.DAT" "$E2E_TMP/handed-original" || e2e_fail "the handed-over file changed"
+[ ! -e "$handed_dir/KOUKAI2.BAK" ] || e2e_fail "the handed-over file got a backup"
+
+# The lines of text in a region of a picture: bands of rows with dark ink, one for each line.
+text_lines() { # picture region
+  local h
+  IFS='x+' read -r _ h _ _ <<<"$2"
+  convert "$1" -crop "$2" +repage -colorspace Gray -threshold 60% -negate -scale "1x$h!" txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 { ink = $4 > 0; if (ink && !prev) n++; prev = ink } END { print n + 0 }'
+}
+
+if wine_locale_ja; then
+  # A second write, and the history window (Ctrl+H) lists the save's generations: the heading
+  # and a row for each, the newest chosen.
+  enter_value 26 70 77
+  enter_value 186 173 44
+  e2e_click "$main" "$write_x" "$write_y"
+  wine_wait_window "$app" '^velstora$'
+  e2e_answer "$E2E_WID"
+  e2e_focus "$main"
+  e2e_key ctrl+h
+  wine_wait_window "$app" '^セーブデータの履歴$'
+  history=$E2E_WID
+  e2e_wait_painted "$history"
+  e2e_screenshot "$E2E_TMP/history.png" "$history"
+  e2e_assert_eq "$(text_lines "$E2E_TMP/history.png" 150x180+12+30)" 3 \
+    "lines of text in the history window's list (its heading and two generations)"
+  cp "$E2E_TMP/history.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_wine-ja-history.png" 2>/dev/null || true
+  e2e_answer "$history" Escape
+fi
 
 # The About box opens over the editor and OK (the focused button) closes it.
 e2e_click "$main" "$about_x" "$about_y"
 wine_wait_window "$app" '^About\.\.\.$'
 about=$E2E_WID
+if wine_locale_ja; then
+  # The credits roll over the bare picture at 20,56 of the box; of their lines only the last, Qt's
+  # with the place of its licence, is long enough to reach the picture's last 40 columns. Text
+  # there differs from the picture in some pixels; a box not drawn yet differs in all 8000. The
+  # line is whole once the picture's last 24 rows there are bare again.
+  back="$(cd "$(dirname "$0")/../.." && pwd)/about/pictures/back.bmp"
+  convert "$back" -crop 40x200+260+0 +repage "$E2E_TMP/back-strip.png"
+  convert "$back" -crop 40x24+260+176 +repage "$E2E_TMP/back-foot.png"
+  qt_line_in_view() {
+    local ink
+    e2e_screenshot "$E2E_TMP/about.png" "$about"
+    convert "$E2E_TMP/about.png" -crop 40x200+280+56 +repage "$E2E_TMP/about-strip.png"
+    convert "$E2E_TMP/about.png" -crop 40x24+280+232 +repage "$E2E_TMP/about-foot.png"
+    ink=$(e2e_differing "$E2E_TMP/about-strip.png" "$E2E_TMP/back-strip.png")
+    [ "$ink" -gt 40 ] && [ "$ink" -lt 2000 ] &&
+      [ "$(e2e_differing "$E2E_TMP/about-foot.png" "$E2E_TMP/back-foot.png")" = 0 ]
+  }
+  # A whole turn of the roll takes about 45 s.
+  E2E_TIMEOUT=90 e2e_poll qt_line_in_view || e2e_fail "the About box's credits show no Qt line"
+  cp "$E2E_TMP/about.png" "${E2E_ARTIFACTS:-$E2E_TMP}/editor_wine-ja-about.png" 2>/dev/null || true
+fi
 e2e_answer "$about"
 kill -0 "$app" 2>/dev/null || e2e_fail "the program ended with the About box"
 

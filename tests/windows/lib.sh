@@ -5,7 +5,9 @@
 #   source lib.sh; wine_init; e2e_start_xvfb; wine_prefix; e2e_start wine "$exe"
 #
 # Every script gets a Wine prefix of its own (its registry, its C: drive) in the test's scratch
-# folder; the prefix's wineserver is ended with the test.
+# folder; the prefix's wineserver is ended with the test. Under CTest the prefix is a copy of the
+# one the run made before any test touched it (WINE_TEMPLATE): a second or so instead of a new
+# prefix's ten or twenty, and the same known state.
 
 # Wine's first start in a prefix takes seconds, later ones about two; on a busy machine more.
 E2E_TIMEOUT=${E2E_TIMEOUT:-40}
@@ -35,14 +37,19 @@ wine_cleanup() {
   e2e_cleanup
 }
 
-# Makes the prefix, in the locale WINE_LOCALE names (locale.sh). Wine lists the machine's own
-# fonts beside its own, so the Japanese Gothic
-# that stands in for the Windows faces on Linux does so here too.
+# Makes the prefix, in the locale WINE_LOCALE names (locale.sh), or copies WINE_TEMPLATE, made
+# in that locale by wineprefix.sh. Wine lists the machine's own fonts beside its own, so the
+# Japanese Gothic that stands in for the Windows faces on Linux does so here too.
 wine_prefix() {
-  wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot: $(tail -n 5 "$E2E_TMP/wineboot.log")"
   WINE_READY=1
-  wine_locale_registry wine
-  wineserver -w
+  if [ -n "${WINE_TEMPLATE:-}" ]; then
+    [ -f "$WINE_TEMPLATE/system.reg" ] || e2e_fail "no Wine prefix to copy at $WINE_TEMPLATE"
+    cp -a "$WINE_TEMPLATE" "$WINEPREFIX" || e2e_fail "cannot copy the Wine prefix $WINE_TEMPLATE"
+  else
+    wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot: $(tail -n 5 "$E2E_TMP/wineboot.log")"
+    wine_locale_registry wine
+    wineserver -w
+  fi
   e2e_log "Wine prefix $WINEPREFIX"
 }
 
