@@ -3,10 +3,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/sysutils.h"
+#include "base/widthfold.h"
 #include "cli/clierror.h"
 #include "core/savelayout.h"
-#include "platform/sysutils.h"
-#include "platform/widthfold.h"
 
 namespace velstora::cli {
 namespace {
@@ -58,11 +58,11 @@ std::size_t FindField(const std::string& typed) {
 
 uint8_t ParseValue(std::size_t field, const std::string& text) {
   const std::string lead = std::string(SheetFields[field].Caption) + ": ";
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = standin::Trim(text);
   int32_t value = 0;
   try {
-    value = StrToInt(trimmed);
-  } catch (const EConvertError& e) {
+    value = standin::StrToInt(trimmed);
+  } catch (const standin::EConvertError& e) {
     // The window's error report adds the full stop to the exception's text; so do we.
     throw InputError(lead + e.what() + ".");
   }

@@ -1,12 +1,12 @@
 #include <set>
 
+#include "base/sysutils.h"
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/lookup.h"
 #include "cli/messages.h"
 #include "cli/savefile.h"
 #include "core/charsheet.h"
-#include "platform/sysutils.h"
 
 namespace velstora::cli {
 

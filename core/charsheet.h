@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sysutils.h"
 #include "components/zebfileio.h"
 #include "core/savelayout.h"
-#include "platform/sysutils.h"
 
 namespace velstora {
 

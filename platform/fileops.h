@@ -38,7 +38,7 @@ namespace velstora {
 // immutable: a temporary name could never go again), and when the copy cannot be written or made
 // durable; no file changes then, except a target already replaced when only its folder's sync
 // failed.
-bool CopyFile(const std::string& source, const std::string& target);
+bool CopyWholeFile(const std::string& source, const std::string& target);
 
 // What a name itself stands for, a link not followed. On Windows the node is the volume's serial
 // number and the file's index, and the permissions 0666, or 0444 for a read-only file.
@@ -67,7 +67,7 @@ struct NameStatus {
 std::optional<NameStatus> LookAtName(const std::string& name);
 
 // Removes the file; false when it could not be removed.
-bool DeleteFile(const std::string& name);
+bool RemoveFile(const std::string& name);
 
 // Replaces the file with size bytes of data. Promised on success: the file (the one a symbolic
 // link names; the link stays a link) holds exactly data, it is on disk under its name, and a

@@ -15,6 +15,8 @@ void ShowMessage(const std::string& text);
 
 }  // namespace velstora
 
+namespace standin {
+
 // The application object's message box, with Windows' own flags and results (MB_YESNO, IDYES
 // ...), so that a question reads the same on both systems.
 inline constexpr int MB_OK = 0x0;
@@ -38,6 +40,8 @@ inline constexpr int IDNO = 7;
 // Modal; returns the button pressed (IDOK, IDYES, IDNO). The first button is the default, unless
 // the flags hold MB_DEFBUTTON2. Long lines are broken between phrases.
 int ApplicationMessageBox(const std::string& text, const std::string& caption, int flags);
+
+}  // namespace standin
 
 namespace velstora::testhooks {
 

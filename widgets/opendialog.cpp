@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "widgets/screenfit.h"
 #include "widgets/texts.h"
 

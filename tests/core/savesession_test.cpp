@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
 #include "platform/fileidentity.h"
 #include "platform/fileops.h"
 #include "platform/savelock.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"

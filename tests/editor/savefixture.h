@@ -66,7 +66,7 @@ class OpenSave : public ::testing::Test {
 
   // Writes, and expects the one message of a write that went through.
   void WriteExpectingSuccess() {
-    velstora::testhooks::SetNextAnswer(IDOK);
+    velstora::testhooks::SetNextAnswer(standin::IDOK);
     Click(Window->Button3);
     const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -1,4 +1,4 @@
-#include "platform/regstorefile.h"
+#include "settings/regstorefile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "platform/durablefile.h"
 #include "platform/durablereplace_posix.h"
-#include "platform/exceptions.h"
 #include "platform/fd.h"
 
 namespace velstora {
@@ -118,11 +118,11 @@ bool MakeFolders(const std::string& folder) {
 // through it, so the folder checked is the folder written, whatever is renamed meanwhile. A folder
 // we may write but not read is held as a path alone and cannot be synced itself.
 UniqueFd OpenStoreFolder(const std::string& folder) {
-  if (!MakeFolders(folder)) throw ERegistryException(SubstituteArg(NoFolderText, folder));
+  if (!MakeFolders(folder)) throw standin::ERegistryException(SubstituteArg(NoFolderText, folder));
   UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid() && errno == EACCES)
     fd.Reset(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.Valid()) throw ERegistryException(SubstituteArg(NoFolderText, folder));
+  if (!fd.Valid()) throw standin::ERegistryException(SubstituteArg(NoFolderText, folder));
   return fd;
 }
 
@@ -138,14 +138,14 @@ class StoreLock {
                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
     struct stat info {};
     if (!FHandle.Valid() || fstat(FHandle.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-      throw ERegistryException(SubstituteArg(NoLockText, name));
+      throw standin::ERegistryException(SubstituteArg(NoLockText, name));
     const bool taken = WaitForLock(
         [this] {
           if (flock(FHandle.Get(), LOCK_EX | LOCK_NB) == 0) return LockTry::Taken;
           return errno == EWOULDBLOCK || errno == EINTR ? LockTry::Busy : LockTry::Failed;
         },
         std::chrono::seconds(5));
-    if (!taken) throw ERegistryException(SubstituteArg(NoLockText, name));
+    if (!taken) throw standin::ERegistryException(SubstituteArg(NoLockText, name));
   }
 
  private:
@@ -159,8 +159,8 @@ class StoreLock {
 void ReplaceStore(int folder, const std::string& store, const std::string& text) {
   try {
     ReplaceNameAt(folder, store.substr(store.rfind('/') + 1), store, text.data(), text.size());
-  } catch (const EStreamError&) {
-    throw ERegistryException(SubstituteArg(NotWrittenText, store));
+  } catch (const standin::EStreamError&) {
+    throw standin::ERegistryException(SubstituteArg(NotWrittenText, store));
   }
 }
 
@@ -168,14 +168,14 @@ void ReplaceStore(int folder, const std::string& store, const std::string& text)
 
 RegStore RewriteRegStore(const std::function<void(RegStore&)>& change) {
   const auto name = RegistryStorePath();
-  if (!name) throw ERegistryException(NoStoreText);
+  if (!name) throw standin::ERegistryException(NoStoreText);
   const UniqueFd folder = OpenStoreFolder(name->substr(0, name->rfind('/')));
   const StoreLock lock(folder.Get(), *name);
   // A link at the name is read through, so that what its file holds goes into the store that
   // replaces it.
   const std::string base = name->substr(name->rfind('/') + 1);
   const RegStoreText read = ReadRegStoreTextAt(folder.Get(), base.c_str());
-  if (!read.Whole) throw ERegistryException(SubstituteArg(TooLargeText, *name));
+  if (!read.Whole) throw standin::ERegistryException(SubstituteArg(TooLargeText, *name));
   RegStore store = RegStore::Parse(read.Text);
   change(store);
   ReplaceStore(folder.Get(), *name, store.Serialize());

@@ -1,4 +1,4 @@
-#include "platform/memstream.h"
+#include "base/memstream.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
@@ -19,10 +19,10 @@ using velstora::testing::WriteBytes;
 
 // The message of the open error that loading name throws.
 std::string OpenErrorOf(const std::string& name) {
-  TMemoryStream stream;
+  standin::TMemoryStream stream;
   try {
     stream.LoadFromFile(name);
-  } catch (const EFOpenError& error) {
+  } catch (const standin::EFOpenError& error) {
     return error.what();
   }
   return "(loaded)";

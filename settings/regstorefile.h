@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regformat.h"
+#include "settings/regformat.h"
 
 // The settings store of the POSIX build, behind TRegistry there; Windows has the registry.
 namespace velstora {

@@ -1,8 +1,8 @@
-#include "platform/regformat.h"
+#include "settings/regformat.h"
 
 #include <utility>
 
-#include "platform/hexdigit.h"
+#include "base/hexdigit.h"
 
 namespace velstora {
 namespace {

@@ -1,20 +1,16 @@
-// The system's own names HKEY and HKEY_CURRENT_USER stand for our root numbers in
-// platform/registry.h: the system's handle type is renamed while its headers are read.
-#define HKEY SystemHKEY
-#include <windows.h>
-#undef HKEY
-#undef HKEY_CURRENT_USER
-#undef HKEY_LOCAL_MACHINE
+// Our roots are standin::HKEY; the system's handle type is ::HKEY. Ours are read before the
+// system's headers, whose HKEY_CURRENT_USER is a macro.
+#include "settings/registry.h"
+#include "settings/registrypath.h"
 
-#include "platform/registry.h"
-#include "platform/registrypath.h"
+#include <windows.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/regformat.h"
-#include "platform/registrytexts.h"
 #include "platform/utf16_win32.h"
+#include "settings/regformat.h"
+#include "settings/registrytexts.h"
 
 namespace {
 
@@ -22,7 +18,7 @@ using velstora::SubstituteArg;
 
 // The open key of the system; closed when it goes.
 struct OpenedKey {
-  SystemHKEY Handle = nullptr;
+  ::HKEY Handle = nullptr;
   OpenedKey() = default;
   OpenedKey(const OpenedKey&) = delete;
   OpenedKey& operator=(const OpenedKey&) = delete;
@@ -33,20 +29,20 @@ struct OpenedKey {
 
 // Both roots are the user's: a legacy program's machine-wide settings are redirected to the user
 // by Windows itself, and a plain user may not write HKEY_LOCAL_MACHINE.
-SystemHKEY UserRoot() {
-  return reinterpret_cast<SystemHKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000001)));
+::HKEY UserRoot() {
+  return reinterpret_cast<::HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000001)));
 }
 
 }  // namespace
 
-struct TRegistry::TOpenKey {
+struct standin::TRegistry::TOpenKey {
   OpenedKey Key;
 };
 
-TRegistry::TRegistry() = default;
-TRegistry::~TRegistry() = default;
+standin::TRegistry::TRegistry() = default;
+standin::TRegistry::~TRegistry() = default;
 
-bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+bool standin::TRegistry::OpenKey(const std::string& key, bool canCreate) {
   const std::string path = velstora::ResolveKeyPath(RootKey, FCurrentPath, key);
   CloseKey();
   if (!velstora::ValidKeyPath(path)) return false;
@@ -78,11 +74,11 @@ struct ValueData {
   std::vector<BYTE> Bytes;
 };
 
-ValueData Query(SystemHKEY key, const std::string& name) {
-  if (key == nullptr) throw ERegistryException(velstora::NoKeyOpenText);
+ValueData Query(::HKEY key, const std::string& name) {
+  if (key == nullptr) throw standin::ERegistryException(velstora::NoKeyOpenText);
   const auto wide = velstora::Utf16Name(name);
   const std::string failed = SubstituteArg(velstora::CannotReadValueText, name);
-  if (!wide) throw ERegistryException(failed);
+  if (!wide) throw standin::ERegistryException(failed);
   ValueData value;
   for (int attempt = 0; attempt < 8; ++attempt) {
     auto size = static_cast<DWORD>(value.Bytes.size());
@@ -94,36 +90,37 @@ ValueData Query(SystemHKEY key, const std::string& name) {
       value.Bytes.resize(size);
       return value;
     }
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) throw ERegistryException(failed);
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA)
+      throw standin::ERegistryException(failed);
     value.Bytes.resize(size + sizeof(wchar_t));
   }
-  throw ERegistryException(failed);
+  throw standin::ERegistryException(failed);
 }
 
-void Set(SystemHKEY key, const std::string& name, DWORD type, const void* data, std::size_t size) {
-  if (key == nullptr) throw ERegistryException(velstora::NoKeyOpenText);
+void Set(::HKEY key, const std::string& name, DWORD type, const void* data, std::size_t size) {
+  if (key == nullptr) throw standin::ERegistryException(velstora::NoKeyOpenText);
   const auto wide = velstora::Utf16Name(name);
   if (!wide || size > MAXDWORD ||
       ::RegSetValueExW(key, wide->c_str(), 0, type, static_cast<const BYTE*>(data),
                        static_cast<DWORD>(size)) != ERROR_SUCCESS)
-    throw ERegistryException(SubstituteArg(velstora::CannotWriteValueText, name));
+    throw standin::ERegistryException(SubstituteArg(velstora::CannotWriteValueText, name));
 }
 
 }  // namespace
 
-int32_t TRegistry::ReadInteger(const std::string& name) const {
+int32_t standin::TRegistry::ReadInteger(const std::string& name) const {
   const ValueData value = Query(FOpen ? FOpen->Key.Handle : nullptr, name);
   if (value.Type != REG_DWORD || value.Bytes.size() != sizeof(DWORD))
-    throw ERegistryException(SubstituteArg(velstora::WrongValueTypeText, name));
+    throw standin::ERegistryException(SubstituteArg(velstora::WrongValueTypeText, name));
   DWORD number = 0;
   std::memcpy(&number, value.Bytes.data(), sizeof number);
   return static_cast<int32_t>(number);
 }
 
-std::string TRegistry::ReadString(const std::string& name) const {
+std::string standin::TRegistry::ReadString(const std::string& name) const {
   const ValueData value = Query(FOpen ? FOpen->Key.Handle : nullptr, name);
   if (value.Type != REG_SZ)
-    throw ERegistryException(SubstituteArg(velstora::WrongValueTypeText, name));
+    throw standin::ERegistryException(SubstituteArg(velstora::WrongValueTypeText, name));
   std::wstring text(value.Bytes.size() / sizeof(wchar_t), L'\0');
   std::memcpy(text.data(), value.Bytes.data(), text.size() * sizeof(wchar_t));
   // Stored with its terminating NUL, or by another program without one.
@@ -131,24 +128,24 @@ std::string TRegistry::ReadString(const std::string& name) const {
   return velstora::Utf8(text);
 }
 
-void TRegistry::WriteInteger(const std::string& name, int32_t value) {
+void standin::TRegistry::WriteInteger(const std::string& name, int32_t value) {
   const auto number = static_cast<DWORD>(value);
   Set(FOpen ? FOpen->Key.Handle : nullptr, name, REG_DWORD, &number, sizeof number);
 }
 
-void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values) {
+void standin::TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values) {
   // The registry keeps each value on its own; there is no file to rewrite once.
   for (const auto& [name, value] : values) WriteInteger(name, value);
 }
 
-void TRegistry::WriteString(const std::string& name, const std::string& value) {
+void standin::TRegistry::WriteString(const std::string& name, const std::string& value) {
   const auto text = velstora::Utf16Name(value);
-  if (!text) throw ERegistryException(SubstituteArg(velstora::CannotWriteValueText, name));
+  if (!text) throw standin::ERegistryException(SubstituteArg(velstora::CannotWriteValueText, name));
   Set(FOpen ? FOpen->Key.Handle : nullptr, name, REG_SZ, text->c_str(),
       (text->size() + 1) * sizeof(wchar_t));
 }
 
-void TRegistry::CloseKey() {
+void standin::TRegistry::CloseKey() {
   FCurrentPath.clear();
   FOpen.reset();
 }

@@ -1,15 +1,15 @@
-#include "platform/registrypath.h"
+#include "settings/registrypath.h"
 
 #include <string_view>
 
 namespace velstora {
 namespace {
 
-std::string RootName(HKEY root) {
+std::string RootName(standin::HKEY root) {
   switch (root) {
-    case HKEY_CURRENT_USER:
+    case standin::HKEY_CURRENT_USER:
       return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE:
+    case standin::HKEY_LOCAL_MACHINE:
       return "HKEY_LOCAL_MACHINE";
     default:
       return {};
@@ -18,7 +18,7 @@ std::string RootName(HKEY root) {
 
 }  // namespace
 
-std::string ResolveKeyPath(HKEY root, const std::string& current, const std::string& key) {
+std::string ResolveKeyPath(standin::HKEY root, const std::string& current, const std::string& key) {
   std::string_view relative = key;
   std::string path;
   if (!relative.empty() && relative.front() == '\\') {

@@ -1,16 +1,18 @@
-#include "platform/memstream.h"
-
+// TMemoryStream's load from and save to a file: the system's files, so the platform's.
 #include <algorithm>
-#include <cstring>
-#include <new>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
+#include "base/memstream.h"
+#include "platform/fileidentity.h"
 #include "platform/fileops.h"
 #include "platform/inputfile.h"
 #include "platform/result.h"
+
+namespace standin {
 
 namespace {
 
@@ -24,7 +26,6 @@ constexpr const char* NameTooLong = "名前が長すぎます";
 constexpr const char* HeldOpen = "他のプログラムが使っています";
 constexpr const char* DeviceFailed = "ディスクからの読み込みに失敗しました";
 constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
-constexpr const char* OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
 
 [[noreturn]] void ThrowOpenError(const std::string& name, const std::string& reason) {
   throw EFOpenError(velstora::SubstituteArg(OpenError, name) + ": " + reason);
@@ -58,14 +59,6 @@ std::string Reason(const velstora::InputFile& file) {
       return words;
     }
   }
-}
-
-std::unique_ptr<std::byte[]> Allocate(int64_t size) {
-  if (size > TMemoryStream::MaxSize) throw EStreamError(OutOfMemory);
-  // Left uninitialised: the caller fills every byte it will ever expose.
-  std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[static_cast<std::size_t>(size)]);
-  if (!block && size > 0) throw EStreamError(OutOfMemory);
-  return block;
 }
 
 }  // namespace
@@ -112,59 +105,9 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
   FPosition = 0;
 }
 
-void TMemoryStream::RestoreBeforeLoad() {
-  if (!FHasPrevious) return;
-  std::swap(FData, FSpare);
-  std::swap(FSize, FSpareSize);
-  std::swap(FCapacity, FSpareCapacity);
-  FPosition = 0;
-  FHasPrevious = false;
-}
-
 void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup,
                                std::optional<velstora::FileIdentity>* written) const {
   velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup, written);
 }
 
-int64_t TMemoryStream::Seek(int64_t position) {
-  FPosition = position;
-  return FPosition;
-}
-
-int32_t TMemoryStream::Read(void* buffer, int32_t count) {
-  if (count <= 0 || FPosition < 0 || FPosition >= FSize) return 0;
-  const auto n = static_cast<int32_t>(std::min<int64_t>(count, FSize - FPosition));
-  std::memcpy(buffer, FData.get() + FPosition, static_cast<std::size_t>(n));
-  FPosition += n;
-  return n;
-}
-
-int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
-  if (count <= 0 || FPosition < 0) return 0;
-  const int64_t end = FPosition + count;
-  if (end > FSize) {
-    if (end > MaxSize) throw EStreamError(OutOfMemory);
-    if (end > FCapacity) Reserve(std::max(end, std::min(FCapacity * 2, MaxSize)));
-    // Bytes between the old end and the position are zero rather than left-over memory.
-    if (FPosition > FSize)
-      std::memset(FData.get() + FSize, 0, static_cast<std::size_t>(FPosition - FSize));
-    FSize = end;
-  }
-  std::memcpy(FData.get() + FPosition, buffer, static_cast<std::size_t>(count));
-  FPosition = end;
-  return count;
-}
-
-void TMemoryStream::Clear() {
-  FData.reset();
-  FSpare.reset();
-  FSize = FCapacity = FPosition = FSpareSize = FSpareCapacity = 0;
-  FHasPrevious = false;
-}
-
-void TMemoryStream::Reserve(int64_t capacity) {
-  auto block = Allocate(capacity);
-  if (FSize > 0) std::memcpy(block.get(), FData.get(), static_cast<std::size_t>(FSize));
-  FData = std::move(block);
-  FCapacity = capacity;
-}
+}  // namespace standin

@@ -1,4 +1,4 @@
-#include "platform/fileidentity.h"
+#include "base/hashbytes.h"
 
 #include <algorithm>
 #include <bit>

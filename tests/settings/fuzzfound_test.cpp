@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/regformat.h"
-#include "platform/registry.h"
+#include "settings/regformat.h"
+#include "settings/registry.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -35,8 +35,8 @@ TEST(FuzzFoundRegistry, ValueLineOfOnlyBackslashesIsSkipped) {
     std::filesystem::create_directory(config.path() / "velstora");
     WriteBytes(config / "velstora/registry.reg", {text.begin(), text.end()});
     ASSERT_EQ(setenv("XDG_CONFIG_HOME", config.path().c_str(), 1), 0);
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(registry.OpenKey("SOFTWARE\\ZEB\\VELSTORA\\UNIT1", false));
     EXPECT_EQ(registry.ReadInteger("Top"), 321);
     EXPECT_EQ(registry.ReadInteger("Left"), -100);

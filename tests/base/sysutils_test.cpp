@@ -1,4 +1,4 @@
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(StrToInt(c.text), c.value);
+    EXPECT_EQ(standin::StrToInt(c.text), c.value);
   }
 }
 
@@ -92,9 +92,9 @@ TEST(StrToInt, RefusesEverythingElseQuotingTheTextLiterally) {
   for (const auto& text : cases) {
     SCOPED_TRACE(text);
     try {
-      StrToInt(text);
+      standin::StrToInt(text);
       ADD_FAILURE() << "accepted";
-    } catch (const EConvertError& e) {
+    } catch (const standin::EConvertError& e) {
       EXPECT_EQ(e.Message(), Refusal(text));
     }
   }
@@ -119,24 +119,24 @@ TEST(Trim, RemovesBytesUpToBlankFromBothEndsOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Trim(c.text), c.trimmed);
+    EXPECT_EQ(standin::Trim(c.text), c.trimmed);
   }
 }
 
 TEST(IntToStr, WritesPlainSignedDecimal) {
-  EXPECT_EQ(IntToStr(0), "0");
-  EXPECT_EQ(IntToStr(100), "100");
-  EXPECT_EQ(IntToStr(-56), "-56");
-  EXPECT_EQ(IntToStr(INT32_MAX), "2147483647");
-  EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
+  EXPECT_EQ(standin::IntToStr(0), "0");
+  EXPECT_EQ(standin::IntToStr(100), "100");
+  EXPECT_EQ(standin::IntToStr(-56), "-56");
+  EXPECT_EQ(standin::IntToStr(INT32_MAX), "2147483647");
+  EXPECT_EQ(standin::IntToStr(INT32_MIN), "-2147483648");
 }
 
 // What the sheet shows for a byte must bring back that byte.
 TEST(ByteText, EveryByteValueSurvivesTextAndBack) {
   for (int b = 0; b < 256; ++b) {
-    const auto shown = IntToStr(static_cast<int8_t>(b));
+    const auto shown = standin::IntToStr(static_cast<int8_t>(b));
     EXPECT_EQ(shown, std::to_string(b < 128 ? b : b - 256));
-    EXPECT_EQ(static_cast<uint8_t>(StrToInt(shown)), b) << shown;
+    EXPECT_EQ(static_cast<uint8_t>(standin::StrToInt(shown)), b) << shown;
   }
 }
 

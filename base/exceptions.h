@@ -5,7 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/result.h"
+#include "base/systemcause.h"
+
+namespace standin {
 
 // The exception base of the whole program: what() is the UTF-8 message shown to the user.
 class Exception : public std::exception {
@@ -62,6 +64,8 @@ class ERegistryException : public Exception {
  public:
   using Exception::Exception;
 };
+
+}  // namespace standin
 
 namespace velstora {
 

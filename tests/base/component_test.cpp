@@ -1,18 +1,19 @@
-#include "platform/component.h"
+#include "base/component.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Probe : TComponent {
-  Probe(TComponent* owner, int* destroyed) : TComponent(owner), destroyed_(destroyed) {}
+struct Probe : standin::TComponent {
+  Probe(standin::TComponent* owner, int* destroyed)
+      : standin::TComponent(owner), destroyed_(destroyed) {}
   ~Probe() override { ++*destroyed_; }
   int* destroyed_;
 };
 
 TEST(TComponent, OwnerDestroysWhatItOwnsAndAChildLeavesItsOwner) {
   int destroyed = 0;
-  auto* owner = new TComponent;
+  auto* owner = new standin::TComponent;
   auto* first = new Probe(owner, &destroyed);
   new Probe(first, &destroyed);  // owned by a child: goes with it
   auto* early = new Probe(owner, &destroyed);

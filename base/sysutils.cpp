@@ -1,4 +1,6 @@
-#include "platform/sysutils.h"
+#include "base/sysutils.h"
+
+namespace standin {
 
 std::string Trim(const std::string& text) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
@@ -12,3 +14,5 @@ std::string Trim(const std::string& text) {
 std::string IntToStr(int32_t value) {
   return std::to_string(value);
 }
+
+}  // namespace standin

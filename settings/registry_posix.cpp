@@ -1,16 +1,16 @@
-#include "platform/registry.h"
-#include "platform/registrypath.h"
+#include "settings/registry.h"
+#include "settings/registrypath.h"
 
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "platform/regformat.h"
-#include "platform/registrytexts.h"
-#include "platform/regstorefile.h"
+#include "settings/regformat.h"
+#include "settings/registrytexts.h"
+#include "settings/regstorefile.h"
 
 // The store as read at OpenKey or written since.
-struct TRegistry::TOpenKey {
+struct standin::TRegistry::TOpenKey {
   velstora::RegStore Store;
 };
 
@@ -20,18 +20,18 @@ namespace {
 const velstora::RegStore::Value& Find(const velstora::RegStore* store, const std::string& path,
                                       const std::string& name) {
   using namespace velstora;
-  if (store == nullptr || path.empty()) throw ERegistryException(NoKeyOpenText);
+  if (store == nullptr || path.empty()) throw standin::ERegistryException(NoKeyOpenText);
   const RegStore::Value* value = store->FindValue(path, name);
-  if (value == nullptr) throw ERegistryException(SubstituteArg(CannotReadValueText, name));
+  if (value == nullptr) throw standin::ERegistryException(SubstituteArg(CannotReadValueText, name));
   return *value;
 }
 
 }  // namespace
 
-TRegistry::TRegistry() = default;
-TRegistry::~TRegistry() = default;
+standin::TRegistry::TRegistry() = default;
+standin::TRegistry::~TRegistry() = default;
 
-bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+bool standin::TRegistry::OpenKey(const std::string& key, bool canCreate) {
   using namespace velstora;
   const std::string path = velstora::ResolveKeyPath(RootKey, FCurrentPath, key);
   CloseKey();
@@ -52,22 +52,22 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     FOpen = std::make_unique<TOpenKey>(TOpenKey{std::move(written)});
     FCurrentPath = created;
     return true;
-  } catch (const Exception&) {
+  } catch (const standin::Exception&) {
     return false;
   }
 }
 
-int32_t TRegistry::ReadInteger(const std::string& name) const {
+int32_t standin::TRegistry::ReadInteger(const std::string& name) const {
   using namespace velstora;
   const auto data = ParseDword(Find(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name).Data);
-  if (!data) throw ERegistryException(SubstituteArg(WrongValueTypeText, name));
+  if (!data) throw standin::ERegistryException(SubstituteArg(WrongValueTypeText, name));
   return static_cast<int32_t>(*data);
 }
 
-std::string TRegistry::ReadString(const std::string& name) const {
+std::string standin::TRegistry::ReadString(const std::string& name) const {
   using namespace velstora;
   auto text = ParseString(Find(FOpen ? &FOpen->Store : nullptr, FCurrentPath, name).Data);
-  if (!text) throw ERegistryException(SubstituteArg(WrongValueTypeText, name));
+  if (!text) throw standin::ERegistryException(SubstituteArg(WrongValueTypeText, name));
   return std::move(*text);
 }
 
@@ -78,27 +78,27 @@ using Data = std::pair<std::string, std::optional<std::string>>;  // name, data 
 // All the values in one rewrite: the store is read, parsed and written once.
 void Write(velstora::RegStore* store, const std::string& path, const std::vector<Data>& values) {
   using namespace velstora;
-  if (store == nullptr || path.empty()) throw ERegistryException(NoKeyOpenText);
+  if (store == nullptr || path.empty()) throw standin::ERegistryException(NoKeyOpenText);
   if (values.empty()) return;
   const std::string failed = SubstituteArg(CannotWriteValueText, values.front().first);
   for (const auto& [name, data] : values)
-    if (!data || !StringData(name)) throw ERegistryException(failed);
+    if (!data || !StringData(name)) throw standin::ERegistryException(failed);
   try {
     *store = RewriteRegStore([&](RegStore& now) {
       for (const auto& [name, data] : values) now.SetValue(path, name, *data);
     });
-  } catch (const Exception&) {
-    throw ERegistryException(failed);
+  } catch (const standin::Exception&) {
+    throw standin::ERegistryException(failed);
   }
 }
 
 }  // namespace
 
-void TRegistry::WriteInteger(const std::string& name, int32_t value) {
+void standin::TRegistry::WriteInteger(const std::string& name, int32_t value) {
   WriteIntegers({{name, value}});
 }
 
-void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values) {
+void standin::TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>& values) {
   std::vector<Data> data;
   data.reserve(values.size());
   for (const auto& [name, value] : values)
@@ -106,11 +106,11 @@ void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, int32_t>>
   Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, data);
 }
 
-void TRegistry::WriteString(const std::string& name, const std::string& value) {
+void standin::TRegistry::WriteString(const std::string& name, const std::string& value) {
   Write(FOpen ? &FOpen->Store : nullptr, FCurrentPath, {{name, velstora::StringData(value)}});
 }
 
-void TRegistry::CloseKey() {
+void standin::TRegistry::CloseKey() {
   FCurrentPath.clear();
   FOpen.reset();
 }

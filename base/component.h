@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace standin {
+
 // Base of the non-visual components: an owner destroys, with itself, everything it owns.
 class TComponent {
  public:
@@ -19,3 +21,5 @@ class TComponent {
   TComponent* FOwner;
   std::vector<TComponent*> FComponents;
 };
+
+}  // namespace standin

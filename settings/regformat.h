@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foldedindex.h"
+#include "base/foldedindex.h"
 
 namespace velstora {
 

@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/hexdigit.h"
-#include "platform/sysutils.h"
+#include "base/hexdigit.h"
+#include "base/sysutils.h"
+
+namespace standin {
 
 namespace {
 
@@ -64,3 +66,5 @@ int32_t StrToInt(const std::string& text) {
   }
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
+
+}  // namespace standin

@@ -1,31 +1,34 @@
 // On Windows the settings are the real registry's: where they land, and what other programs may
 // have put there.
-#define HKEY SystemHKEY
-#include <windows.h>
-#undef HKEY
-#undef HKEY_CURRENT_USER
-#undef HKEY_LOCAL_MACHINE
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/registry.h"
+#include "settings/registry.h"
 #include "tests/support/privatesettings.h"
+
+namespace {
+
+// Our root, named before the system's headers make HKEY_LOCAL_MACHINE a macro of theirs.
+constexpr standin::HKEY MachineRoot = standin::HKEY_LOCAL_MACHINE;
+
+}  // namespace
+
+#include <windows.h>
 
 namespace {
 
 const std::string Unit1Key = "SOFTWARE\\ZEB\\VELSTORA\\UNIT1";
 const wchar_t* const Unit1 = L"Software\\ZEB\\VELSTORA\\UNIT1";
 
-SystemHKEY CurrentUser() {
-  return reinterpret_cast<SystemHKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000001)));
+::HKEY CurrentUser() {
+  return reinterpret_cast<::HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000001)));
 }
 
 class RegistryWin32 : public ::testing::Test {
  protected:
   void Plant(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-    SystemHKEY key = nullptr;
+    ::HKEY key = nullptr;
     ASSERT_EQ(::RegCreateKeyExW(CurrentUser(), Unit1, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                                 nullptr),
               ERROR_SUCCESS);
@@ -37,8 +40,8 @@ class RegistryWin32 : public ::testing::Test {
 };
 
 TEST_F(RegistryWin32, PlacementGoesToTheUsersKeyAsDwordsAndTheFolderAsAString) {
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = MachineRoot;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
   reg.WriteInteger("Top", -100);
   reg.WriteString("LastFolder", "C:\\ゲーム");
@@ -69,15 +72,15 @@ TEST_F(RegistryWin32, ValuesOfOtherTypesAreNotReadAsOurs) {
   Plant(L"Number", REG_DWORD, &number, sizeof number);
   Plant(L"Unterminated", REG_SZ, unterminated, sizeof unterminated);
 
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = MachineRoot;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
   EXPECT_EQ(reg.ReadInteger("Number"), 7);
   EXPECT_EQ(reg.ReadString("Unterminated"), "ab");
   for (const char* name : {"Text", "Binary", "Wide", "Expand"})
-    EXPECT_THROW(reg.ReadInteger(name), ERegistryException) << name;
+    EXPECT_THROW(reg.ReadInteger(name), standin::ERegistryException) << name;
   for (const char* name : {"Binary", "Expand", "Number"})
-    EXPECT_THROW(reg.ReadString(name), ERegistryException) << name;
+    EXPECT_THROW(reg.ReadString(name), standin::ERegistryException) << name;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-#include "platform/component.h"
+#include "base/component.h"
 
 #include <algorithm>
+
+namespace standin {
 
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
   if (FOwner != nullptr) FOwner->FComponents.push_back(this);
@@ -14,3 +16,5 @@ TComponent::~TComponent() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
 }
+
+}  // namespace standin

@@ -1,4 +1,4 @@
-#include "platform/widthfold.h"
+#include "base/widthfold.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/registry.h"
-#include "platform/regformat.h"
-#include "platform/regstorefile.h"
+#include "settings/registry.h"
+#include "settings/regformat.h"
+#include "settings/regstorefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,18 +47,18 @@ class Registry : public ::testing::Test {
   std::string StoreText() const { return Text(ReadBytes(StoreName())); }
 
   static std::optional<int32_t> Read(const std::string& key, const std::string& name) {
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry reg;
+    reg.RootKey = standin::HKEY_LOCAL_MACHINE;
     if (!reg.OpenKey(key, false)) return std::nullopt;
     try {
       return reg.ReadInteger(name);
-    } catch (const ERegistryException&) {
+    } catch (const standin::ERegistryException&) {
       return std::nullopt;
     }
   }
   static void Write(const std::string& key, const std::string& name, int32_t value) {
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry reg;
+    reg.RootKey = standin::HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(reg.OpenKey(key, true));
     reg.WriteInteger(name, value);
   }
@@ -68,8 +68,8 @@ class Registry : public ::testing::Test {
 
 TEST_F(Registry, WritesTheExportFormatAndReadsItBack) {
   std::filesystem::remove(dir.path() / "velstora");  // the folder is made on the first write
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
   EXPECT_EQ(reg.CurrentPath(), "HKEY_LOCAL_MACHINE\\" + Unit1Key);
   reg.WriteInteger("Top", 321);
@@ -156,8 +156,8 @@ TEST_F(Registry, KeysMatchWithoutCaseAndKeepTheirSpelling) {
   EXPECT_EQ(store.Keys()[1].Path, "HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEB\\NewKey");
 
   // Keys above a written one exist without sections of their own; relative opens go below.
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   EXPECT_TRUE(reg.OpenKey("Software\\Zeb", false));
   EXPECT_TRUE(reg.OpenKey("Velstora\\Unit1", false));
   EXPECT_EQ(reg.ReadInteger("top"), 2);
@@ -171,19 +171,19 @@ TEST_F(Registry, ReadIntegerRaisesWhenNoKeyOrNoDword) {
   WriteStore(
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Text\"=\"1\"\n\"Bin\"=hex:01,00,00,00\n"
       "\"Short\"=dword:\n\"Bad\"=dword:0000014g\n\"Ok\"=dword:00000001\n\n");
-  TRegistry reg;
-  EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);  // nothing open yet
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  EXPECT_THROW(reg.ReadInteger("Ok"), standin::ERegistryException);  // nothing open yet
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   EXPECT_FALSE(reg.OpenKey("Missing", false));
-  EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Ok"), standin::ERegistryException);
   ASSERT_TRUE(reg.OpenKey("K", false));
   EXPECT_EQ(reg.ReadInteger("Ok"), 1);
   for (const char* name : {"Text", "Bin", "Short", "Bad", "None"}) {
-    EXPECT_THROW(reg.ReadInteger(name), ERegistryException) << name;
+    EXPECT_THROW(reg.ReadInteger(name), standin::ERegistryException) << name;
   }
   reg.CloseKey();
-  EXPECT_THROW(reg.ReadInteger("Ok"), ERegistryException);
-  EXPECT_THROW(reg.WriteInteger("Ok", 1), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Ok"), standin::ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("Ok", 1), standin::ERegistryException);
   EXPECT_FALSE(std::filesystem::exists(StoreName() + ".lock"));
 }
 
@@ -307,8 +307,8 @@ TEST_F(Registry, StringsRoundTripWithQuotesBackslashesAndJapanese) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry reg;
+    reg.RootKey = standin::HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
     reg.WriteString("LastFolder", text);
     EXPECT_EQ(reg.ReadString("LastFolder"), text);
@@ -317,8 +317,8 @@ TEST_F(Registry, StringsRoundTripWithQuotesBackslashesAndJapanese) {
     EXPECT_EQ(reg.ReadString("lastfolder"), text);
   }
   // In the file: REGEDIT4 quoting, backslash and quote escaped, other bytes as they are.
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
   reg.WriteString("LastFolder", "C:\\ゲーム\\\"保存\"");
   reg.WriteString("Quoted \"name\"", "x");
@@ -331,30 +331,30 @@ TEST_F(Registry, ReadStringRaisesWhenNoKeyOrNoString) {
   WriteStore(
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n\"Text\"=\"1\"\n\"Num\"=dword:00000001\n"
       "\"Bin\"=hex:41,00\n\"Open\"=\"abc\n\"Trailing\"=\"a\" b\n");
-  TRegistry reg;
-  EXPECT_THROW(reg.ReadString("Text"), ERegistryException);  // nothing open yet
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  EXPECT_THROW(reg.ReadString("Text"), standin::ERegistryException);  // nothing open yet
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey("K", false));
   EXPECT_EQ(reg.ReadString("Text"), "1");
-  EXPECT_THROW(reg.ReadInteger("Text"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Text"), standin::ERegistryException);
   for (const char* name : {"Num", "Bin", "Open", "Trailing", "None"})
-    EXPECT_THROW(reg.ReadString(name), ERegistryException) << name;
+    EXPECT_THROW(reg.ReadString(name), standin::ERegistryException) << name;
   reg.CloseKey();
-  EXPECT_THROW(reg.ReadString("Text"), ERegistryException);
-  EXPECT_THROW(reg.WriteString("Text", "x"), ERegistryException);
+  EXPECT_THROW(reg.ReadString("Text"), standin::ERegistryException);
+  EXPECT_THROW(reg.WriteString("Text", "x"), standin::ERegistryException);
 }
 
 // A line of the file cannot carry a line break: such a write fails and changes nothing.
 TEST_F(Registry, WritesThatALineCannotCarryAreRefused) {
   Write(Unit1Key, "Top", 1);
   const std::string before = StoreText();
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
-  EXPECT_THROW(reg.WriteString("LastFolder", "a\nb"), ERegistryException);
-  EXPECT_THROW(reg.WriteString("LastFolder", std::string("a\0b", 3)), ERegistryException);
-  EXPECT_THROW(reg.WriteString("Last\rFolder", "a"), ERegistryException);
-  EXPECT_THROW(reg.WriteInteger("T\nop", 1), ERegistryException);
+  EXPECT_THROW(reg.WriteString("LastFolder", "a\nb"), standin::ERegistryException);
+  EXPECT_THROW(reg.WriteString("LastFolder", std::string("a\0b", 3)), standin::ERegistryException);
+  EXPECT_THROW(reg.WriteString("Last\rFolder", "a"), standin::ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("T\nop", 1), standin::ERegistryException);
   EXPECT_EQ(StoreText(), before);
   EXPECT_EQ(reg.ReadInteger("Top"), 1);
 }
@@ -373,30 +373,30 @@ TEST_F(Registry, ValuesWrittenTogetherLeaveTheFileOfOneWriteAfterAnother) {
   const std::string oneByOne = StoreText();
 
   WriteStore(start);
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
   reg.WriteIntegers(values);
   EXPECT_EQ(StoreText(), oneByOne);
   EXPECT_EQ(reg.ReadInteger("Left"), -8);
 
-  EXPECT_THROW(reg.WriteIntegers({{"Top", 1}, {"Bad\nname", 2}}), ERegistryException);
+  EXPECT_THROW(reg.WriteIntegers({{"Top", 1}, {"Bad\nname", 2}}), standin::ERegistryException);
   EXPECT_EQ(StoreText(), oneByOne);
   reg.CloseKey();
-  EXPECT_THROW(reg.WriteIntegers(values), ERegistryException);
+  EXPECT_THROW(reg.WriteIntegers(values), standin::ERegistryException);
 }
 
 // Opening a key reads the store; reads answer from that read. A write reads the store again under
 // the lock, so what another process wrote meanwhile is kept, and later reads see both.
 TEST_F(Registry, ReadsAnswerFromTheOpenedStoreAndWritesKeepOthersChanges) {
   Write(Unit1Key, "Top", 1);
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
   WriteStore("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + Unit1Key +
              "]\n\"Top\"=dword:00000002\n\"Left\"=dword:00000003\n");
   EXPECT_EQ(reg.ReadInteger("Top"), 1);
-  EXPECT_THROW(reg.ReadInteger("Left"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Left"), standin::ERegistryException);
 
   reg.WriteInteger("Width", 4);
   EXPECT_EQ(reg.ReadInteger("Top"), 2);
@@ -459,8 +459,8 @@ TEST_F(Registry, SomethingElseAtTheStoreNameNeverHangsOrCrashes) {
   std::filesystem::remove(StoreName());
   std::filesystem::create_directory(StoreName());
   EXPECT_EQ(Read("K", "Top"), std::nullopt);
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   EXPECT_FALSE(reg.OpenKey("K", true));
   EXPECT_TRUE(std::filesystem::is_directory(StoreName()));
 }
@@ -470,10 +470,10 @@ TEST_F(Registry, OversizedStoreIsReadToTheLimitAndNeverRewritten) {
   while (text.size() <= velstora::MaxRegistryFileSize) text += "\"Filler\"=\"xxxxxxxxxxxxxxxx\"\n";
   WriteStore(text);
   EXPECT_EQ(Read("K", "Top"), 321);
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey("K", false));
-  EXPECT_THROW(reg.WriteInteger("Top", 1), ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("Top", 1), standin::ERegistryException);
   EXPECT_EQ(StoreText(), text);
 }
 
@@ -487,11 +487,11 @@ TEST_F(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {
       int failures = 0;
       for (int i = 0; i < Each; ++i) {
         try {
-          TRegistry reg;
-          reg.RootKey = HKEY_LOCAL_MACHINE;
-          if (!reg.OpenKey(Unit1Key, true)) throw ERegistryException("open");
+          standin::TRegistry reg;
+          reg.RootKey = standin::HKEY_LOCAL_MACHINE;
+          if (!reg.OpenKey(Unit1Key, true)) throw standin::ERegistryException("open");
           reg.WriteInteger("P" + std::to_string(child) + "_" + std::to_string(i), i);
-        } catch (const Exception&) {
+        } catch (const standin::Exception&) {
           ++failures;
         }
       }
@@ -524,10 +524,10 @@ TEST_F(Registry, ReadOnlyStoreIsReadAndNeverChanged) {
     AsUnprivileged unprivileged;
     if (!unprivileged.Active()) GTEST_SKIP() << "cannot drop file access rights here";
     EXPECT_EQ(Read(Unit1Key, "Top"), 321);
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry reg;
+    reg.RootKey = standin::HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
-    EXPECT_THROW(reg.WriteInteger("Top", 5), ERegistryException);
+    EXPECT_THROW(reg.WriteInteger("Top", 5), standin::ERegistryException);
     EXPECT_FALSE(reg.OpenKey("SOFTWARE\\ZEB\\Other", true));
   }
   EXPECT_EQ(StoreText(), before);
@@ -538,11 +538,11 @@ TEST_F(Registry, StoreFolderThatIsAFileFailsWritesOnly) {
   std::filesystem::remove(dir.path() / "velstora");
   WriteBytes(dir / "velstora", Bytes("not a folder"));
   EXPECT_EQ(Read(Unit1Key, "Top"), std::nullopt);
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   EXPECT_FALSE(reg.OpenKey(Unit1Key, true));
   EXPECT_TRUE(reg.OpenKey("", false));  // the root itself is always there
-  EXPECT_THROW(reg.WriteInteger("Top", 1), ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("Top", 1), standin::ERegistryException);
   EXPECT_EQ(Text(ReadBytes(dir / "velstora")), "not a folder");
 }
 
@@ -591,10 +591,10 @@ TEST_F(Registry, LinkAtTheLockFailsWritesAndChangesNothing) {
   WriteBytes(victim, Bytes("keep"));
   std::filesystem::remove(StoreName() + ".lock");
   std::filesystem::create_symlink(victim, StoreName() + ".lock");
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, false));
-  EXPECT_THROW(reg.WriteInteger("Top", 2), ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("Top", 2), standin::ERegistryException);
   EXPECT_EQ(StoreText(), before);
   EXPECT_EQ(Text(ReadBytes(victim)), "keep");
 }

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/registry.h"
+#include "settings/registry.h"
 #include "tests/support/privatesettings.h"
 
 namespace {
@@ -18,17 +18,17 @@ class RegistryContract : public ::testing::Test {
 };
 
 TEST_F(RegistryContract, AMissingKeyOpensOnlyWhenItMayBeCreated) {
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
-  EXPECT_THROW(reg.ReadInteger("Top"), ERegistryException);  // nothing open yet
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
+  EXPECT_THROW(reg.ReadInteger("Top"), standin::ERegistryException);  // nothing open yet
   EXPECT_FALSE(reg.OpenKey(Unit1Key, false));
   EXPECT_TRUE(reg.CurrentPath().empty());
-  EXPECT_THROW(reg.ReadInteger("Top"), ERegistryException);
-  EXPECT_THROW(reg.WriteInteger("Top", 1), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Top"), standin::ERegistryException);
+  EXPECT_THROW(reg.WriteInteger("Top", 1), standin::ERegistryException);
 
   ASSERT_TRUE(reg.OpenKey(Unit1Key, true));  // the keys above it are made too
   EXPECT_EQ(reg.CurrentPath(), "HKEY_LOCAL_MACHINE\\" + Unit1Key);
-  EXPECT_THROW(reg.ReadInteger("Top"), ERegistryException);  // made empty
+  EXPECT_THROW(reg.ReadInteger("Top"), standin::ERegistryException);  // made empty
   reg.CloseKey();
   EXPECT_TRUE(reg.CurrentPath().empty());
 
@@ -43,8 +43,8 @@ TEST_F(RegistryContract, AMissingKeyOpensOnlyWhenItMayBeCreated) {
 
 TEST_F(RegistryContract, ValuesComeBackInTheNextAccessorAndKeepTheirType) {
   {
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry reg;
+    reg.RootKey = standin::HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
     reg.WriteInteger("Top", 321);
     reg.WriteInteger("Left", -100);
@@ -52,8 +52,8 @@ TEST_F(RegistryContract, ValuesComeBackInTheNextAccessorAndKeepTheirType) {
     reg.WriteInteger("Height", INT32_MAX);
     reg.WriteString("LastFolder", "C:\\ゲーム\\セーブ");
   }
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey("software\\zeb\\velstora\\unit1", false));
   EXPECT_EQ(reg.ReadInteger("top"), 321);
   EXPECT_EQ(reg.ReadInteger("Left"), -100);
@@ -62,12 +62,12 @@ TEST_F(RegistryContract, ValuesComeBackInTheNextAccessorAndKeepTheirType) {
   EXPECT_EQ(reg.ReadString("lastfolder"), "C:\\ゲーム\\セーブ");
 
   // A value of the other type, or none, is not read as one.
-  EXPECT_THROW(reg.ReadString("Top"), ERegistryException);
-  EXPECT_THROW(reg.ReadInteger("LastFolder"), ERegistryException);
-  EXPECT_THROW(reg.ReadInteger("Nothing"), ERegistryException);
+  EXPECT_THROW(reg.ReadString("Top"), standin::ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("LastFolder"), standin::ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Nothing"), standin::ERegistryException);
   // A write replaces a value of either type.
   reg.WriteString("Top", "x");
-  EXPECT_THROW(reg.ReadInteger("Top"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Top"), standin::ERegistryException);
   reg.WriteInteger("Top", 5);
   EXPECT_EQ(reg.ReadInteger("Top"), 5);
 
@@ -80,8 +80,8 @@ TEST_F(RegistryContract, ValuesComeBackInTheNextAccessorAndKeepTheirType) {
 }
 
 TEST_F(RegistryContract, StringsComeBackAsTheyWereWritten) {
-  TRegistry reg;
-  reg.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry reg;
+  reg.RootKey = standin::HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(reg.OpenKey(Unit1Key, true));
   for (const std::string text :
        {"/home/ユーザー/ゲーム/セーブ", "C:\\Program Files\\\"KOUKAI\"\\", "\\\\", "\"", "",

@@ -6,10 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/fileidentity.h"
+namespace velstora {
+struct FileIdentity;
+}
+
+namespace standin {
 
 // A growable block of bytes in one piece with one current position. Failures throw the stream
-// exceptions of platform/exceptions.h; a failed call leaves the stream as it was.
+// exceptions of base/exceptions.h; a failed call leaves the stream as it was.
 class TMemoryStream {
  public:
   TMemoryStream() = default;
@@ -46,6 +50,7 @@ class TMemoryStream {
   static constexpr int64_t MaxSize = INT32_MAX;
 
  private:
+  static std::unique_ptr<std::byte[]> Allocate(int64_t size);
   void Reserve(int64_t capacity);
 
   std::unique_ptr<std::byte[]> FData;
@@ -58,3 +63,5 @@ class TMemoryStream {
   int64_t FSpareCapacity = 0;
   bool FHasPrevious = false;
 };
+
+}  // namespace standin

@@ -1,4 +1,4 @@
-#include "platform/widthfold.h"
+#include "base/widthfold.h"
 
 namespace velstora {
 

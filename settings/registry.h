@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
+
+namespace standin {
 
 // A root of the key tree; only its name is stored.
 using HKEY = std::uint32_t;
@@ -67,3 +69,5 @@ class TRegistry {
   std::unique_ptr<TOpenKey> FOpen;
   std::string FCurrentPath;
 };
+
+}  // namespace standin

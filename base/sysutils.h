@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
+
+namespace standin {
 
 // Bytes of value 0x20 or less removed from both ends; multi-byte characters are never touched.
 std::string Trim(const std::string& text);
@@ -15,3 +17,5 @@ std::string IntToStr(int32_t value);
 // (at most eight significant digits, no sign). Throws EConvertError "'<text>'
 // は整数ではありません".
 int32_t StrToInt(const std::string& text);
+
+}  // namespace standin
