@@ -11,6 +11,7 @@
 #include "bench/ratioreporter.h"
 #include "components/zebfileio.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 
 namespace {
 

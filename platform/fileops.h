@@ -167,17 +167,8 @@ void ClearLeftoversOf(const std::string& name);
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), which refuses a read-only to.
 bool RenameFile(const std::string& from, const std::string& to);
 
-// Switches for tests and benchmarks; the program leaves them as they are. The first makes every
-// replace and copy take the named temporary file, the fallback for file systems without unnamed
-// ones. The second leaves out the read back, to price it.
-void ForceNamedTemporaryFiles(bool on);
-void SkipReadBack(bool on);
-// Whether the first switch is on, for the other writers of new files to follow it.
+// Whether the named temporary files are forced (platform/fileops_testhelper.h), for the other
+// writers of new files to follow it.
 bool NamedTemporaryFilesForced();
-// Makes ExchangeFiles answer Unsupported, as a file system without the exchange does.
-void ForceNoExchange(bool on);
-// Called just before the rename that gives a replaced file's name to its new content (tests put
-// another program's write there); empty: nothing.
-void BeforeRenameForTests(std::function<void()> hook);
 
 }  // namespace velstora

@@ -31,6 +31,7 @@
 #include "platform/durablereplace_posix.h"
 #include "platform/fd.h"
 #include "platform/fileidentity.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/filetexts.h"
 #include "platform/savelockcover.h"
 

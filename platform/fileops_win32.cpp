@@ -15,6 +15,7 @@
 #include "platform/durablefile.h"
 #include "platform/durablefile_win32.h"
 #include "platform/fileidentity_win32.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/filetexts.h"
 #include "platform/handle_win32.h"
 #include "platform/path_win32.h"

@@ -14,6 +14,7 @@
 #include <deque>
 #include <utility>
 
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/phrasebreak.h"
 #include "widgets/screenfit.h"
 

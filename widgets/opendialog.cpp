@@ -1,4 +1,5 @@
 #include "widgets/opendialog.h"
+#include "widgets/opendialog_testhelper.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>

@@ -21,6 +21,7 @@
 #include "core/messages.h"
 #include "platform/fileidentity.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/savelock.h"
 #include "tests/support/datahome.h"
 #include "tests/support/system.h"

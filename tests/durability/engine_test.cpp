@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "core/savesession.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/savelock.h"
 #include "tests/durability/process.h"
 #include "tests/support/datahome.h"

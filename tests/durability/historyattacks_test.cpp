@@ -14,6 +14,7 @@
 #include "core/history.h"
 #include "core/messages.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"

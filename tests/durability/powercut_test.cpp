@@ -23,6 +23,7 @@
 
 #include "components/zebfileio.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "tests/durability/ext4image.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/editor/savefixture.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/statusbar.h"
 
 using namespace velstora::testing;

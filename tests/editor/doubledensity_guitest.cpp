@@ -22,6 +22,7 @@
 #include "tests/support/tempdir.h"
 #include "widgets/helpviewer.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/opendialog.h"
 
 using namespace velstora::testing;

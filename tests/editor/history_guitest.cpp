@@ -17,6 +17,7 @@
 
 #include "editor/historywindow.h"
 #include "tests/editor/savefixture.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/statusbar.h"
 
 using namespace velstora::testing;

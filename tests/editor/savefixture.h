@@ -18,7 +18,9 @@
 #include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/opendialog.h"
+#include "widgets/opendialog_testhelper.h"
 #include "widgets/radiogroup.h"
 #include "widgets/tabcontrol.h"
 

@@ -16,6 +16,7 @@
 #include "tests/support/tempdir.h"
 #include "widgets/droppedfile.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/opendialog.h"
 #include "widgets/radiogroup.h"
 #include "widgets/statusbar.h"

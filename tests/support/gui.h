@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {

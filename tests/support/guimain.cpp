@@ -13,6 +13,7 @@
 
 #include "widgets/appsetup.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 
 namespace velstora::testing {
 

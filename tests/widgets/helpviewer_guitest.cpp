@@ -21,6 +21,7 @@
 
 #include "tests/support/tempdir.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
   *out << text.toStdString();
