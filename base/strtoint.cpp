@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/exceptions.h"
 #include "base/hexdigit.h"
 #include "base/sysutils.h"
 

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "base/exceptions.h"
-
 namespace standin {
 
 // Bytes of value 0x20 or less removed from both ends; multi-byte characters are never touched.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/exceptions.h"
 #include "bench/ratioreporter.h"
 #include "settings/regformat.h"
 #include "settings/registry.h"

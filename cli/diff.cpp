@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "base/sysutils.h"
 #include "cli/commands.h"
 #include "cli/compare.h"

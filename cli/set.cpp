@@ -1,6 +1,5 @@
 #include <set>
 
-#include "base/sysutils.h"
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/lookup.h"

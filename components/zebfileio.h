@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/component.h"
-#include "platform/fileidentity.h"
 
 namespace standin {
 class TMemoryStream;

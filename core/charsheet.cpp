@@ -1,5 +1,7 @@
 #include "core/charsheet.h"
 
+#include "base/sysutils.h"
+
 #include "core/savelayout.h"
 
 namespace velstora {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "base/sysutils.h"
 #include "components/zebfileio.h"
 #include "core/savelayout.h"
 

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/messages.h"
-
 namespace velstora {
 
 // Where the character records lie in the save file: the one place that knows its layout.

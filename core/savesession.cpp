@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/exceptions.h"
+#include "base/hashbytes.h"
 #include "core/messages.h"
 #include "platform/fileops.h"
 #include "platform/result.h"

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "base/hashbytes.h"
 
 namespace velstora {
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/hashbytes.h"
 #include "platform/durablefile.h"
 #include "platform/durablefile_posix.h"
 #include "platform/durablereplace_posix.h"

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/exceptions.h"
-
 namespace standin {
 
 // A root of the key tree; only its name is stored.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "settings/regformat.h"
 #include "settings/registrytexts.h"
 #include "settings/regstorefile.h"

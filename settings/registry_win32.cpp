@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "platform/utf16_win32.h"
 #include "settings/regformat.h"
 #include "settings/registrytexts.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/exceptions.h"
 #include "base/sysutils.h"
 #include "widgets/texts.h"
 

@@ -1,4 +1,5 @@
 #include "base/sysutils.h"
+#include "base/exceptions.h"
 
 #include <gtest/gtest.h>
 

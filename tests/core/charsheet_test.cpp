@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/sysutils.h"
 #include "core/savelayout.h"
 #include "tests/support/tempdir.h"
 

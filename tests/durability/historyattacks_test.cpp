@@ -13,7 +13,6 @@
 #include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
-#include "platform/fileops.h"
 #include "platform/fileops_testhelper.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"

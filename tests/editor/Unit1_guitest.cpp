@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "about/Aboutman.h"
+#include "base/exceptions.h"
 #include "core/messages.h"
 #include "tests/support/datahome.h"
 #include "tests/support/gui.h"

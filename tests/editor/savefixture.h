@@ -19,7 +19,6 @@
 #include "tests/support/tempdir.h"
 #include "widgets/msgbox.h"
 #include "widgets/msgbox_testhelper.h"
-#include "widgets/opendialog.h"
 #include "widgets/opendialog_testhelper.h"
 #include "widgets/radiogroup.h"
 #include "widgets/tabcontrol.h"

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "base/exceptions.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
 

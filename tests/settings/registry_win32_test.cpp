@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/exceptions.h"
 #include "settings/registry.h"
 #include "tests/support/privatesettings.h"
 

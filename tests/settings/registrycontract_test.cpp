@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "base/exceptions.h"
 #include "settings/registry.h"
 #include "tests/support/privatesettings.h"
 

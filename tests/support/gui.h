@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "widgets/msgbox.h"
 #include "widgets/msgbox_testhelper.h"
 
 // Readable failure messages.

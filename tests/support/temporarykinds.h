@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/fileops.h"
 #include "platform/fileops_testhelper.h"
 
 namespace velstora::testing {
