@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/exceptions.h"
 #include "base/sysutils.h"
 
 namespace {
