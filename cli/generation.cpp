@@ -5,7 +5,6 @@
 
 #include "cli/clierror.h"
 #include "cli/savefile.h"
-#include "core/messages.h"
 #include "core/savelayout.h"
 #include "platform/nameexists.h"
 

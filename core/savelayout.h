@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/messages.h"
+
 namespace velstora {
 
 // Where the character records lie in the save file: the one place that knows its layout.
