@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "about/texts.h"
+#include "base/exceptions.h"
 #include "placement/placement.h"
-#include "platform/exceptions.h"
 #include "platform/systemnames.h"
 #include "widgets/errorreport.h"
 #include "widgets/texts.h"

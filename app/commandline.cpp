@@ -11,10 +11,10 @@
 #include <system_error>
 
 #include "app/messages.h"
+#include "base/exceptions.h"
+#include "base/version.h"
 #include "platform/display.h"
-#include "platform/exceptions.h"
 #include "platform/terminaltext.h"
-#include "platform/version.h"
 #include "widgets/appsetup.h"
 
 namespace velstora::app {

@@ -10,9 +10,9 @@
 #include "app/commandline.h"
 #include "app/handoverreceiver.h"
 #include "app/messages.h"
+#include "base/exceptions.h"
 #include "editor/Unit1.h"
 #include "platform/cliargs.h"
-#include "platform/exceptions.h"
 #include "platform/handover.h"
 #include "platform/instancelock.h"
 #include "widgets/appsetup.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     const velstora::HandOverListener listener(
         InstanceName, [&receiver](velstora::HandOver handed) { receiver.Post(std::move(handed)); });
     QApplication::exec();
-  } catch (const Exception& error) {
+  } catch (const standin::Exception& error) {
     velstora::ShowErrorReport(error);
   }
   return 0;

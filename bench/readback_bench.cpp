@@ -10,7 +10,7 @@
 #include "bench/benchfiles.h"
 #include "bench/ratioreporter.h"
 #include "components/zebfileio.h"
-#include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 
 namespace {
 

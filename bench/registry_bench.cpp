@@ -18,10 +18,11 @@
 #include <filesystem>
 #include <string>
 
+#include "base/exceptions.h"
 #include "bench/ratioreporter.h"
-#include "platform/regformat.h"
-#include "platform/registry.h"
-#include "platform/regstorefile.h"
+#include "settings/regformat.h"
+#include "settings/registry.h"
+#include "settings/regstorefile.h"
 
 namespace {
 
@@ -134,13 +135,13 @@ void BM_RestoreLookups(benchmark::State& state) {
   const Store& store = Shared(state.range(0) != 0);
   setenv("XDG_CONFIG_HOME", store.folder.c_str(), 1);
   for (auto _ : state) {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     registry.OpenKey("SOFTWARE\\ZEB\\VELSTORA\\UNIT1", false);
     int sum = 0;
     try {
       for (const char* name : {"Top", "Left", "Width", "Height"}) sum += registry.ReadInteger(name);
-    } catch (const ERegistryException& error) {
+    } catch (const standin::ERegistryException& error) {
       state.SkipWithError(error.what());
     }
     registry.CloseKey();
@@ -159,11 +160,11 @@ void BM_Close(benchmark::State& state, Close how) {
   const Store& store = Shared(state.range(0) != 0);
   setenv("XDG_CONFIG_HOME", store.folder.c_str(), 1);
   for (auto _ : state) {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     try {
       if (!registry.OpenKey("SOFTWARE\\ZEB\\VELSTORA\\UNIT1", true))
-        throw ERegistryException("the placement key cannot be opened");
+        throw standin::ERegistryException("the placement key cannot be opened");
       switch (how) {
         case Close::OneValue:
           registry.WriteInteger(Placement[0].first, Placement[0].second);
@@ -175,7 +176,7 @@ void BM_Close(benchmark::State& state, Close how) {
           for (const auto& [name, value] : Placement) registry.WriteInteger(name, value);
           break;
       }
-    } catch (const ERegistryException& error) {
+    } catch (const standin::ERegistryException& error) {
       state.SkipWithError(error.what());
     }
     registry.CloseKey();

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "base/exceptions.h"
+#include "base/widthfold.h"
 #include "cli/clierror.h"
 #include "cli/commands.h"
-#include "platform/exceptions.h"
-#include "platform/widthfold.h"
 
 namespace velstora::cli {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "base/exceptions.h"
 #include "cli/messages.h"
-#include "platform/exceptions.h"
 
 namespace velstora::cli {
 
 // A refusal that ends the command: the message goes to standard error, the code is the exit code.
-class CliError : public Exception {
+class CliError : public standin::Exception {
  public:
-  CliError(int code, std::string message) : Exception(std::move(message)), FCode(code) {}
+  CliError(int code, std::string message) : standin::Exception(std::move(message)), FCode(code) {}
   int Code() const noexcept { return FCode; }
 
  private:

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/sysutils.h"
 #include "cli/commands.h"
 #include "cli/compare.h"
 #include "cli/generation.h"
@@ -8,7 +10,6 @@
 #include "cli/messages.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
-#include "platform/sysutils.h"
 
 namespace velstora::cli {
 namespace {
@@ -25,8 +26,9 @@ void PrintTable(const Comparison& comparison, std::ostream& out) {
                    {OldHeading, Align::Right},
                    {NewHeading, Align::Right}});
   for (const auto& change : comparison.Changes)
-    table.AddRow({IntToStr(change.Slot + 1), Caption(change.Character),
-                  SheetFields[change.Field].Caption, IntToStr(change.Old), IntToStr(change.New)});
+    table.AddRow({standin::IntToStr(change.Slot + 1), Caption(change.Character),
+                  SheetFields[change.Field].Caption, standin::IntToStr(change.Old),
+                  standin::IntToStr(change.New)});
   table.Print(out);
 }
 

@@ -2,13 +2,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/exceptions.h"
+#include "base/version.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/table.h"
 #include "core/savelayout.h"
-#include "platform/exceptions.h"
 #include "platform/systemnames.h"
-#include "platform/version.h"
 
 namespace velstora::cli {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/sysutils.h"
+#include "base/widthfold.h"
 #include "cli/clierror.h"
 #include "cli/messages.h"
 #include "core/savelayout.h"
-#include "platform/sysutils.h"
-#include "platform/widthfold.h"
 
 namespace velstora::cli {
 namespace {
@@ -60,11 +60,11 @@ std::size_t FindField(const std::string& typed) {
 uint8_t ParseValue(std::size_t field, const std::string& text) {
   // The caption goes in first: it holds no "%s", what was typed may.
   const char* caption = SheetFields[field].Caption;
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = standin::Trim(text);
   int32_t value = 0;
   try {
-    value = StrToInt(trimmed);
-  } catch (const EConvertError& e) {
+    value = standin::StrToInt(trimmed);
+  } catch (const standin::EConvertError& e) {
     throw InputError(SubstituteArg(SubstituteArg(NotANumberText, caption), e.what()));
   }
   if (value < -128 || value > 255)

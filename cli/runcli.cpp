@@ -34,7 +34,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   } catch (const CliError& e) {
     err << e.what() << '\n';
     return e.Code();
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     // As the window's error report shows an exception that reaches it.
     err << e.what() << ".\n";
     return ExitUsage;

@@ -6,7 +6,6 @@
 #include "cli/messages.h"
 #include "cli/savefile.h"
 #include "core/charsheet.h"
-#include "platform/sysutils.h"
 
 namespace velstora::cli {
 

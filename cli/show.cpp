@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sysutils.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/lookup.h"
@@ -9,7 +10,6 @@
 #include "cli/table.h"
 #include "core/charsheet.h"
 #include "core/savelayout.h"
-#include "platform/sysutils.h"
 
 namespace velstora::cli {
 namespace {
@@ -47,7 +47,7 @@ void PrintTable(LoadedFile& file, const std::vector<RecordRef>& records, std::os
     // The texts the boxes would show for this record.
     SheetTexts texts;
     ShowRecord(*file.Image, record.Character, record.Slot, texts);
-    std::vector<std::string> row = {IntToStr(record.Slot + 1), Caption(record.Character)};
+    std::vector<std::string> row = {standin::IntToStr(record.Slot + 1), Caption(record.Character)};
     row.insert(row.end(), texts.begin(), texts.end());
     table.AddRow(std::move(row));
   }

@@ -11,8 +11,8 @@ target_compile_options(velstora_options INTERFACE -Wall -Wextra -Wpedantic
                        $<$<BOOL:${VELSTORA_WERROR}>:-Werror>)
 # Headers are included by their path from the repository root; the headers the build makes
 # (the version) by theirs from generated/ in the build tree.
-configure_file(${PROJECT_SOURCE_DIR}/platform/version.h.in
-               ${PROJECT_BINARY_DIR}/generated/platform/version.h @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/base/version.h.in
+               ${PROJECT_BINARY_DIR}/generated/base/version.h @ONLY)
 target_include_directories(velstora_options INTERFACE ${PROJECT_SOURCE_DIR}
                            ${PROJECT_BINARY_DIR}/generated)
 

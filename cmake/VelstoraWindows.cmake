@@ -121,8 +121,12 @@ install(CODE [[
   endif()
 ]])
 
-# The packages. The ZIP's top folder and the installer's name come from the generator
-# (packaging/windows/cpackoptions.cmake).
+# The packages, of the build with the windows only: the core's alone (scripts/windows-core.sh)
+# is for its tests under Wine and has no licence page to show. The ZIP's top folder and the
+# installer's name come from the generator (packaging/windows/cpackoptions.cmake).
+if(NOT VELSTORA_GUI)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME velstora)
 set(CPACK_PACKAGE_VENDOR "ZEB")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

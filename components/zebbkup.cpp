@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sysutils.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
-#include "platform/sysutils.h"
 
 namespace {
 
@@ -67,31 +67,31 @@ SplitName Split(std::string_view text) {
 // name typed into a form, unless a file of exactly that name exists: here a blank is part of a
 // name, and trimming it would back up, restore or delete another file.
 std::string NameAsMeant(const std::string& name) {
-  std::string trimmed = Trim(name);
+  std::string trimmed = standin::Trim(name);
   if (trimmed.size() == name.size() || velstora::NameExists(name)) return name;
   return trimmed;
 }
 
 }  // namespace
 
-TZebBackUpFile::TZebBackUpFile(TComponent* AOwner) : TComponent(AOwner) {}
+TZebBackUpFile::TZebBackUpFile(standin::TComponent* AOwner) : standin::TComponent(AOwner) {}
 
 bool TZebBackUpFile::BackUp() {
   const std::string org = NameAsMeant(OrgFileName);
-  if (Trim(org).empty()) {
+  if (standin::Trim(org).empty()) {
     ErrMsg = NoOrgForBackUp;
     return false;
   }
   // A name derived here is the backup of exactly that file, and is used as it was derived.
   std::string backup;
-  if (Trim(BackUpFileName).empty()) {
+  if (standin::Trim(BackUpFileName).empty()) {
     BackUpFileName = MakeBackUpName(org);
     backup = BackUpFileName;
   } else {
     backup = NameAsMeant(BackUpFileName);
   }
   if (backup.empty()) return false;  // refused; MakeBackUpName said why
-  if (!velstora::CopyFile(org, backup)) {
+  if (!velstora::CopyWholeFile(org, backup)) {
     ErrMsg = BackUpFailed;
     return false;
   }
@@ -100,16 +100,16 @@ bool TZebBackUpFile::BackUp() {
 
 bool TZebBackUpFile::Restore() {
   const std::string org = NameAsMeant(OrgFileName);
-  if (Trim(org).empty()) {
+  if (standin::Trim(org).empty()) {
     ErrMsg = NoOrgForRestore;
     return false;
   }
   const std::string backup = NameAsMeant(BackUpFileName);
-  if (Trim(backup).empty()) {
+  if (standin::Trim(backup).empty()) {
     ErrMsg = NoBackUpForRestore;
     return false;
   }
-  if (!velstora::CopyFile(backup, org)) {
+  if (!velstora::CopyWholeFile(backup, org)) {
     ErrMsg = RestoreFailed;
     return false;
   }
@@ -118,11 +118,11 @@ bool TZebBackUpFile::Restore() {
 
 bool TZebBackUpFile::DeleteBackUp() {
   const std::string backup = NameAsMeant(BackUpFileName);
-  if (Trim(backup).empty()) {
+  if (standin::Trim(backup).empty()) {
     ErrMsg = NoBackUpToDelete;
     return false;
   }
-  velstora::DeleteFile(backup);  // a backup that is gone already is no failure
+  velstora::RemoveFile(backup);  // a backup that is gone already is no failure
   return true;
 }
 
@@ -148,5 +148,5 @@ std::string BackUpWildcardsText() {
 }
 
 std::string BackUpCopy(const std::string& name, const std::string& backup) {
-  return velstora::CopyFile(name, backup) ? std::string() : std::string(BackUpFailed);
+  return velstora::CopyWholeFile(name, backup) ? std::string() : std::string(BackUpFailed);
 }

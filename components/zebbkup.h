@@ -3,15 +3,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
+#include "base/component.h"
 
 // Keeps a copy of a file before it is overwritten. Failures never throw: the message goes to
 // ErrMsg (which only failures set) and the call returns false. The operations take the names
 // with blanks and control characters at their ends removed, unless a file of exactly the name as
 // given exists (a blank may be part of a name); a name that BackUp derives is used as derived.
-class TZebBackUpFile : public TComponent {
+class TZebBackUpFile : public standin::TComponent {
  public:
-  explicit TZebBackUpFile(TComponent* AOwner = nullptr);
+  explicit TZebBackUpFile(standin::TComponent* AOwner = nullptr);
 
   std::string OrgFileName;
   std::string BackUpFileName;  // derived from OrgFileName by BackUp when empty

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "base/exceptions.h"
+#include "base/memstream.h"
 #include "components/zebbkup.h"
-#include "platform/exceptions.h"
-#include "platform/memstream.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ int32_t Position(int32_t offset, int32_t index) {
 
 }  // namespace
 
-TZebFileDump::TZebFileDump(TComponent* AOwner)
-    : TComponent(AOwner), FImage(std::make_unique<TMemoryStream>()) {}
+TZebFileDump::TZebFileDump(standin::TComponent* AOwner)
+    : standin::TComponent(AOwner), FImage(std::make_unique<standin::TMemoryStream>()) {}
 
 TZebFileDump::~TZebFileDump() = default;
 
@@ -27,7 +27,7 @@ bool TZebFileDump::Load() {
   try {
     FImage->LoadFromFile(FileName);
     return true;
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     ErrMsg = e.what();
     return false;
   }
@@ -40,7 +40,7 @@ bool TZebFileDump::Save() {
     // and a write that went wrong names it when it holds the file as it was.
     FImage->SaveToFile(FileName, BackUpNameOf(FileName).value_or(std::string()));
     return true;
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     ErrMsg = e.what();
     return false;
   }
@@ -49,7 +49,7 @@ bool TZebFileDump::Save() {
 namespace {
 
 // The little-endian value of the n bytes at position; bytes outside the image count as 0.
-uint32_t ReadBytes(TMemoryStream& image, int32_t position, int n) {
+uint32_t ReadBytes(standin::TMemoryStream& image, int32_t position, int n) {
   unsigned char bytes[4] = {0, 0, 0, 0};
   image.Seek(position);
   image.Read(bytes, n);
@@ -58,7 +58,7 @@ uint32_t ReadBytes(TMemoryStream& image, int32_t position, int n) {
   return value;
 }
 
-void WriteBytes(TMemoryStream& image, int32_t position, uint32_t value, int n) {
+void WriteBytes(standin::TMemoryStream& image, int32_t position, uint32_t value, int n) {
   unsigned char bytes[4];
   for (int i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
   image.Seek(position);
@@ -88,7 +88,7 @@ int32_t TZebFileDump::ReadInt(int32_t index) {
 void TZebFileDump::WriteByte(uint8_t value, int32_t index) {
   try {
     WriteBytes(*FImage, Position(Offset, index), value, 1);
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     ErrMsg = e.what();
   }
 }
@@ -96,7 +96,7 @@ void TZebFileDump::WriteByte(uint8_t value, int32_t index) {
 void TZebFileDump::WriteWord(uint16_t value, int32_t index) {
   try {
     WriteBytes(*FImage, Position(Offset, index), value, 2);
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     ErrMsg = e.what();
   }
 }
@@ -104,7 +104,7 @@ void TZebFileDump::WriteWord(uint16_t value, int32_t index) {
 void TZebFileDump::WriteLong(int32_t value, int32_t index) {
   try {
     WriteBytes(*FImage, Position(Offset, index), static_cast<uint32_t>(value), 4);
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     ErrMsg = e.what();
   }
 }
@@ -138,7 +138,7 @@ bool TZebFileDump::Assign(std::span<const uint8_t> bytes) {
     }
     FImage->Seek(0);
     return true;
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     FImage->Clear();
     ErrMsg = e.what();
     return false;

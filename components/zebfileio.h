@@ -2,21 +2,21 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fileidentity.h"
+#include "base/component.h"
 
+namespace standin {
 class TMemoryStream;
+}  // namespace standin
 
 // A whole file held in memory, read and written at Offset + index. Failures never throw: the
 // message goes to ErrMsg (which only failures set) and the call returns false, 0 or nothing.
-class TZebFileDump : public TComponent {
+class TZebFileDump : public standin::TComponent {
  public:
-  explicit TZebFileDump(TComponent* AOwner = nullptr);
+  explicit TZebFileDump(standin::TComponent* AOwner = nullptr);
   ~TZebFileDump() override;
 
   std::string FileName;  // used exactly as set
@@ -46,5 +46,5 @@ class TZebFileDump : public TComponent {
   bool Assign(std::span<const uint8_t> bytes);
 
  private:
-  std::unique_ptr<TMemoryStream> FImage;
+  std::unique_ptr<standin::TMemoryStream> FImage;
 };

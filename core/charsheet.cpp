@@ -1,5 +1,7 @@
 #include "core/charsheet.h"
 
+#include "base/sysutils.h"
+
 #include "core/savelayout.h"
 
 namespace velstora {
@@ -9,7 +11,7 @@ void ShowRecord(TZebFileDump& image, int32_t character, int32_t slot, SheetTexts
   if (!base) return;
   image.Offset = *base;
   for (std::size_t i = 0; i < SheetFields.size(); ++i) {
-    texts[i] = IntToStr(image.ReadByte(SheetFields[i].AttributeIndex));
+    texts[i] = standin::IntToStr(image.ReadByte(SheetFields[i].AttributeIndex));
   }
 }
 
@@ -19,7 +21,7 @@ void StoreRecord(TZebFileDump& image, int32_t character, int32_t slot, const She
   image.Offset = *base;
   // Field by field: a bad text stops here, with the fields before it already written.
   for (std::size_t i = 0; i < SheetFields.size(); ++i) {
-    const int32_t value = StrToInt(Trim(texts[i]));
+    const int32_t value = standin::StrToInt(standin::Trim(texts[i]));
     image.WriteByte(static_cast<uint8_t>(value), SheetFields[i].AttributeIndex);
   }
 }

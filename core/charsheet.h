@@ -6,7 +6,6 @@
 
 #include "components/zebfileio.h"
 #include "core/savelayout.h"
-#include "platform/sysutils.h"
 
 namespace velstora {
 

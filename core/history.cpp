@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/exceptions.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
 #include "platform/pathjoin.h"
-#include "platform/registry.h"
+#include "settings/registry.h"
 
 namespace velstora {
 namespace {
@@ -171,7 +171,7 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
       if (Scan(folder, entries) != 0 || !entries.empty())
         return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
       if (!create) return {};
-      rc = folder.CreateFile(PathFile, recorded.data(), recorded.size(), Now());
+      rc = folder.WriteNewFile(PathFile, recorded.data(), recorded.size(), Now());
       if (NameTaken(rc)) {
         rc = folder.ReadFile(PathFile, stored);  // another keeper named it meanwhile
       } else if (rc == 0) {
@@ -263,13 +263,13 @@ std::uint64_t HistoryHash(const void* data, std::size_t size) {
 
 int32_t GenerationsSetting() {
   try {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     if (!registry.OpenKey(HistoryKey, false)) return DefaultGenerations;
     // A DWORD has no sign: ffffffff asks for the most, never for the fewest.
     const auto value = static_cast<std::uint32_t>(registry.ReadInteger(GenerationsValue));
     return static_cast<int32_t>(std::min<std::uint32_t>(value, MaxGenerations));
-  } catch (const Exception&) {
+  } catch (const standin::Exception&) {
     return DefaultGenerations;
   }
 }
@@ -317,7 +317,7 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
       // never pruned. A mark that cannot be made only leaves it to be pruned sooner.
       if (&entry == &generations.front() || entry.Held == last || last >= MaxNumber) return result;
       const std::string marked = GenerationName(entry.Number, hash, last + 1);
-      if (folder.CreateFile(marked, data, size, modified) == 0) {
+      if (folder.WriteNewFile(marked, data, size, modified) == 0) {
         folder.Remove(entry.File.Name);
         result.Path = JoinPath(folder.Path(), marked);
       }
@@ -331,7 +331,7 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   const auto name_of = [&] { return GenerationName(number, hash, std::max(held, number)); };
   int rc = NameTakenCode();
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
-    rc = folder.CreateFile(name_of(), data, size, modified);
+    rc = folder.WriteNewFile(name_of(), data, size, modified);
     if (!NameTaken(rc)) break;
   }
   if (rc != 0) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <span>
 
+#include "base/exceptions.h"
+#include "base/hashbytes.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "platform/result.h"
 #include "platform/savelock.h"
@@ -444,7 +445,7 @@ std::optional<Outcome> SaveSession::RecoverThirdName(const std::string& backup,
       left.Load() && (StartsWith(FImage.Contents(), left.Contents()) ||
                       (backupImage.Load() && SameBytes(backupImage.Contents(), left.Contents())));
   if (!known) return Said(Cause::Refused, SwapUnknownText, third);
-  if (!DeleteFile(third)) return Said(Cause::WriteFailed, SwapNotRemovedText, third);
+  if (!RemoveFile(third)) return Said(Cause::WriteFailed, SwapNotRemovedText, third);
   note = SubstituteArg(SwapRemovedText, third);
   return std::nullopt;
 }
@@ -459,11 +460,11 @@ Outcome SaveSession::ExchangeWithThirdName(const std::string& backup, const std:
   try {
     // The file's owner and mode go with its content, as they would with the exchange.
     CreateNewFile(third, bytes.data(), bytes.size(), file.Permissions, file.Owner);
-  } catch (const Exception& e) {
+  } catch (const standin::Exception& e) {
     return {Cause::WriteFailed, e.what()};
   }
   if (!RenameFile(backup, FName) && NameExists(backup)) {
-    DeleteFile(third);  // nothing changed but the copy
+    RemoveFile(third);  // nothing changed but the copy
     return Said(Cause::WriteFailed, ExchangeFailedText, FName);
   }
   if (!RenameFile(third, backup) && NameExists(third)) {

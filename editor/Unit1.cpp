@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "about/Aboutman.h"
+#include "base/sysutils.h"
 #include "core/attributediff.h"
 #include "core/charsheet.h"
 #include "core/savelayout.h"
@@ -29,7 +30,6 @@
 #include "editor/texts.h"
 #include "placement/lastfolder.h"
 #include "placement/placement.h"
-#include "platform/sysutils.h"
 #include "widgets/bevel.h"
 #include "widgets/droppedfile.h"
 #include "widgets/edit.h"
@@ -120,8 +120,8 @@ constexpr int UpDownWidth = 15;
 // Bytes a box's number stands for, as the write stores it; nullopt when it is no number.
 std::optional<int32_t> BoxNumber(const QString& text) {
   try {
-    return StrToInt(Trim(text.toStdString()));
-  } catch (const EConvertError&) {
+    return standin::StrToInt(standin::Trim(text.toStdString()));
+  } catch (const standin::EConvertError&) {
     return std::nullopt;
   }
 }
@@ -132,7 +132,7 @@ bool OutsideByte(int32_t number) {
 
 // The number a box shows for a byte, and the one stored for a number: signed, low 8 bits.
 std::string AsStored(int32_t number) {
-  return IntToStr(static_cast<int8_t>(number));
+  return standin::IntToStr(static_cast<int8_t>(number));
 }
 
 // True when a menu entry shows one of the key's bindings after its caption, as Qt's own editing
@@ -477,8 +477,9 @@ bool TForm1::MayDropEdits(const char* question, const char* caption) const {
 }
 
 bool TForm1::AgreesToLoss(const std::string& question, const char* caption) {
-  return ApplicationMessageBox(question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
-         IDYES;
+  return standin::ApplicationMessageBox(question, caption,
+                                        standin::MB_YESNO | standin::MB_ICONQUESTION |
+                                            standin::MB_DEFBUTTON2) == standin::IDYES;
 }
 
 void TForm1::ShowEditor(bool on) {
@@ -549,8 +550,8 @@ void TForm1::ClearInput() {
 bool TForm1::SheetBoxesConvert() {
   for (TEdit* edit : SheetBoxes()) {
     try {
-      StrToInt(Trim(edit->text().toStdString()));
-    } catch (const EConvertError& error) {
+      standin::StrToInt(standin::Trim(edit->text().toStdString()));
+    } catch (const standin::EConvertError& error) {
       velstora::ShowErrorReport(error);
       edit->setFocus();
       edit->selectAll();
@@ -566,7 +567,7 @@ bool TForm1::OutOfRangeAgreed() {
     const auto number = BoxNumber(edits[i]->text());
     if (!number || !OutsideByte(*number)) continue;
     std::string question = velstora::SubstituteArg(T::OutOfRangeQuestion, SheetFields[i].Caption);
-    question = velstora::SubstituteArg(question, IntToStr(*number));
+    question = velstora::SubstituteArg(question, standin::IntToStr(*number));
     question = velstora::SubstituteArg(question, AsStored(*number));
     if (!AgreesToLoss(question, T::WriteCaption)) {
       edits[i]->setFocus();
@@ -633,8 +634,9 @@ void TForm1::Button6Click() {
 void TForm1::Quit() {
   // One question: with unwritten edits, the one that says they will be lost.
   if (HasUnwrittenEdits() ? !AgreesToLoss(T::DropEditsOnQuit, T::QuitQuestionCaption)
-                          : ApplicationMessageBox(T::QuitQuestion, T::QuitQuestionCaption,
-                                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+                          : standin::ApplicationMessageBox(
+                                T::QuitQuestion, T::QuitQuestionCaption,
+                                standin::MB_YESNO | standin::MB_ICONQUESTION) != standin::IDYES)
     return;
   FCloseConfirmed = true;
   close();
@@ -655,7 +657,7 @@ void TForm1::MoveToSelectedRecord(Revert revert) {
   }
   try {
     StoreRecord(FShownTab, FShownSlot);
-  } catch (const Exception&) {
+  } catch (const standin::Exception&) {
     revert();
     throw;
   }
@@ -854,8 +856,8 @@ void TForm1::MarkBox(TEdit* edit, std::optional<uint8_t> fileValue) {
   if (outside)
     tips << QString::fromStdString(velstora::SubstituteArg(T::OutOfRangeTip, AsStored(*number)));
   if (fileValue)
-    tips << QString::fromStdString(
-        velstora::SubstituteArg(T::ChangedBoxTip, IntToStr(static_cast<int8_t>(*fileValue))));
+    tips << QString::fromStdString(velstora::SubstituteArg(
+        T::ChangedBoxTip, standin::IntToStr(static_cast<int8_t>(*fileValue))));
   edit->setToolTip(tips.join(QLatin1Char('\n')));
   edit->setAccessibleDescription(fileValue ? Q(T::ChangedName) : QString());
 }
@@ -894,7 +896,7 @@ void TForm1::StoreRecord(int32_t character, int32_t slot) {
   velstora::RecordChange change{character, slot, RecordBytes(character, slot), {}};
   try {
     velstora::StoreRecord(*ZebFileDump1, character, slot, SheetBoxTexts());
-  } catch (const Exception&) {
+  } catch (const standin::Exception&) {
     change.After = RecordBytes(character, slot);
     FJournal.Stored(change);
     throw;

@@ -11,11 +11,11 @@
 
 #include <utility>
 
+#include "base/exceptions.h"
+#include "base/sysutils.h"
 #include "core/messages.h"
 #include "core/savelayout.h"
 #include "editor/texts.h"
-#include "platform/exceptions.h"
-#include "platform/sysutils.h"
 
 namespace velstora {
 
@@ -29,7 +29,7 @@ QString Q(const std::string& utf8) {
 
 // As the boxes show a byte: signed decimal.
 std::string Shown(const std::optional<uint8_t>& value) {
-  return value ? IntToStr(static_cast<int8_t>(*value)) : std::string(T::NoValue);
+  return value ? standin::IntToStr(static_cast<int8_t>(*value)) : std::string(T::NoValue);
 }
 
 std::string DifferenceText(const AttributeDifference& difference) {

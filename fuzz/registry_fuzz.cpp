@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regformat.h"
+#include "settings/regformat.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sysutils.h"
+#include "base/exceptions.h"
+#include "base/sysutils.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ std::optional<int32_t> Reference(std::string_view text) {
 // The value, or nothing when refused; a refusal must carry the text in its message.
 std::optional<int32_t> Convert(const std::string& text) {
   try {
-    return StrToInt(text);
-  } catch (const EConvertError& e) {
+    return standin::StrToInt(text);
+  } catch (const standin::EConvertError& e) {
     if (e.Message() != "'" + text + "' は整数ではありません") Fail("wrong refusal message", text);
     return std::nullopt;
   }
@@ -87,7 +88,7 @@ void CheckConversion(const std::string& text) {
 }
 
 void CheckTrim(const std::string& text) {
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = standin::Trim(text);
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   const std::size_t at = text.find(trimmed);
   if (at == std::string::npos) Fail("Trim is no part of its text", text);
@@ -99,7 +100,7 @@ void CheckTrim(const std::string& text) {
 }
 
 void CheckRoundTrip(int32_t value) {
-  const std::string text = IntToStr(value);
+  const std::string text = standin::IntToStr(value);
   const std::string_view digits = text[0] == '-' ? std::string_view(text).substr(1) : text;
   if (digits.empty() || !AllOf(digits, IsDec) || (digits.size() > 1 && digits[0] == '0') ||
       (value >= 0) != (text[0] != '-'))
@@ -112,8 +113,8 @@ void CheckRoundTrip(int32_t value) {
 
 // A byte shown in a box and stored again, with the blanks a user may type around it.
 void CheckByteRoundTrip(uint8_t byte, const std::string& around) {
-  const std::string shown = IntToStr(static_cast<int8_t>(byte));
-  const std::optional<int32_t> back = Convert(Trim(around + shown + around));
+  const std::string shown = standin::IntToStr(static_cast<int8_t>(byte));
+  const std::optional<int32_t> back = Convert(standin::Trim(around + shown + around));
   if (!back || static_cast<uint8_t>(*back) != byte) Fail("byte -> text -> byte differs", shown);
 }
 
@@ -122,7 +123,7 @@ void CheckByteRoundTrip(uint8_t byte, const std::string& around) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   CheckConversion(text);
-  CheckConversion(Trim(text));
+  CheckConversion(standin::Trim(text));
   CheckTrim(text);
 
   uint32_t word = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/registry.h"
+#include "settings/registry.h"
 
 namespace velstora {
 
@@ -16,7 +16,7 @@ std::string RecentName(std::size_t index) {
 }
 
 // The list as stored, up to the first value that is missing or unreadable.
-std::vector<std::string> ReadRecent(const TRegistry& registry) {
+std::vector<std::string> ReadRecent(const standin::TRegistry& registry) {
   std::vector<std::string> folders;
   try {
     while (folders.size() < RecentFolderCount)
@@ -30,8 +30,8 @@ std::vector<std::string> ReadRecent(const TRegistry& registry) {
 
 std::string RestoreLastFolder(const std::string& key) {
   try {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     if (!registry.OpenKey(key, false)) return {};
     return registry.ReadString(ValueName);
   } catch (...) {
@@ -41,8 +41,8 @@ std::string RestoreLastFolder(const std::string& key) {
 
 std::vector<std::string> RestoreRecentFolders(const std::string& key) {
   try {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     if (!registry.OpenKey(key, false)) return {};
     return ReadRecent(registry);
   } catch (...) {
@@ -52,8 +52,8 @@ std::vector<std::string> RestoreRecentFolders(const std::string& key) {
 
 void StoreLastFolder(const std::string& key, const std::string& folder) {
   try {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     if (!registry.OpenKey(key, true)) return;
     registry.WriteString(ValueName, folder);
     // Newest first, each folder once.

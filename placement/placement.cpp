@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/registry.h"
+#include "settings/registry.h"
 #include "widgets/form.h"
 
 namespace velstora {
@@ -25,8 +25,8 @@ struct Stored {
 // reads answer from that.
 Stored ReadStored(const std::string& key) {
   Stored stored;
-  TRegistry registry;
-  registry.RootKey = HKEY_LOCAL_MACHINE;
+  standin::TRegistry registry;
+  registry.RootKey = standin::HKEY_LOCAL_MACHINE;
   registry.OpenKey(key, false);  // when it fails, every read below fails
   try {
     stored.Top = registry.ReadInteger("Top");
@@ -95,8 +95,8 @@ void RestorePlacement(TForm& window, const std::string& key) {
 
 void StorePlacement(TForm& window, const std::string& key) {
   try {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     registry.OpenKey(key, true);  // when it fails, the write fails and ends the store
     // A maximised window keeps the bounds it goes back to, and that it was maximised.
     const bool maximized = window.isMaximized();

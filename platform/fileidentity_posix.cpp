@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/hashbytes.h"
 #include "platform/fd.h"
 
 namespace velstora {

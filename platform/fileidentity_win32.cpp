@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/hashbytes.h"
 #include "platform/handle_win32.h"
 #include "platform/utf16_win32.h"
 

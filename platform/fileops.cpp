@@ -1,6 +1,6 @@
 #include "platform/fileops.h"
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace velstora {
 
@@ -9,7 +9,7 @@ ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8
   ReplaceResult result;
   try {
     ReplaceFileOrThrow(name, bytes.data(), bytes.size(), policy, result);
-  } catch (const EStreamError& e) {
+  } catch (const standin::EStreamError& e) {
     result.Written.reset();
     const SystemCause cause = e.Cause() == SystemCause::None ? SystemCause::Other : e.Cause();
     result.Cause = cause;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +37,7 @@ namespace velstora {
 // immutable: a temporary name could never go again), and when the copy cannot be written or made
 // durable; no file changes then, except a target already replaced when only its folder's sync
 // failed.
-bool CopyFile(const std::string& source, const std::string& target);
+bool CopyWholeFile(const std::string& source, const std::string& target);
 
 // What a name itself stands for, a link not followed. On Windows the node is the volume's serial
 // number and the file's index, and the permissions 0666, or 0444 for a read-only file.
@@ -67,7 +66,7 @@ struct NameStatus {
 std::optional<NameStatus> LookAtName(const std::string& name);
 
 // Removes the file; false when it could not be removed.
-bool DeleteFile(const std::string& name);
+bool RemoveFile(const std::string& name);
 
 // Replaces the file with size bytes of data. Promised on success: the file (the one a symbolic
 // link names; the link stays a link) holds exactly data, it is on disk under its name, and a
@@ -167,17 +166,8 @@ void ClearLeftoversOf(const std::string& name);
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), which refuses a read-only to.
 bool RenameFile(const std::string& from, const std::string& to);
 
-// Switches for tests and benchmarks; the program leaves them as they are. The first makes every
-// replace and copy take the named temporary file, the fallback for file systems without unnamed
-// ones. The second leaves out the read back, to price it.
-void ForceNamedTemporaryFiles(bool on);
-void SkipReadBack(bool on);
-// Whether the first switch is on, for the other writers of new files to follow it.
+// Whether the named temporary files are forced (platform/fileops_testhelper.h), for the other
+// writers of new files to follow it.
 bool NamedTemporaryFilesForced();
-// Makes ExchangeFiles answer Unsupported, as a file system without the exchange does.
-void ForceNoExchange(bool on);
-// Called just before the rename that gives a replaced file's name to its new content (tests put
-// another program's write there); empty: nothing.
-void BeforeRenameForTests(std::function<void()> hook);
 
 }  // namespace velstora

@@ -25,12 +25,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/hashbytes.h"
 #include "platform/durablefile.h"
 #include "platform/durablefile_posix.h"
 #include "platform/durablereplace_posix.h"
-#include "platform/exceptions.h"
 #include "platform/fd.h"
 #include "platform/fileidentity.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/filetexts.h"
 #include "platform/savelockcover.h"
 
@@ -440,7 +442,7 @@ void CheckWritten(const std::string& name, const Place& place, const void* data,
   SettleBeforeReadBack(written, size);
   if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
   if (written != nullptr) written->reset();
-  throw EWriteError(NotWrittenText(name, BackUpHolds(backup, old, false) ? backup : ""));
+  throw standin::EWriteError(NotWrittenText(name, BackUpHolds(backup, old, false) ? backup : ""));
 }
 
 // The fresh inode cannot stand for the old file (another user's file, written through its group
@@ -455,11 +457,11 @@ void WriteInPlace(const std::string& name, const Place& place, const struct stat
   struct stat st {};
   if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || !SameFile(st, old) ||
       !BackUpHolds(backup, file.Get()))
-    throw EFCreateError(CreateErrorText(name));
+    throw standin::EFCreateError(CreateErrorText(name));
   bool done = ::lseek(file.Get(), 0, SEEK_SET) == 0 && WriteAllOf(file.Get(), data, size);
   while (done && ::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) done = errno == EINTR;
   const auto stamp = done ? StampContent(file.Get()) : std::nullopt;
-  if (!done || !Sync(file.Get())) throw EWriteError(NotWrittenText(name, backup));
+  if (!done || !Sync(file.Get())) throw standin::EWriteError(NotWrittenText(name, backup));
   const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
@@ -467,7 +469,7 @@ void WriteInPlace(const std::string& name, const Place& place, const struct stat
   SettleBeforeReadBack(written, size);
   if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
   if (written != nullptr) written->reset();
-  throw EWriteError(NotWrittenText(name, backup));
+  throw standin::EWriteError(NotWrittenText(name, backup));
 }
 
 // Opens the file about to be replaced, for what it carries besides its bytes; a file we may
@@ -530,7 +532,7 @@ void ForceNoExchange(bool on) {
   g_no_exchange = on;
 }
 
-bool CopyFile(const std::string& source, const std::string& target) {
+bool CopyWholeFile(const std::string& source, const std::string& target) {
   const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat src {};
   if (!in.Valid() || ::fstat(in.Get(), &src) != 0 || !S_ISREG(src.st_mode)) return false;
@@ -587,7 +589,7 @@ std::optional<NameStatus> LookAtName(const std::string& name) {
   return status;
 }
 
-bool DeleteFile(const std::string& name) {
+bool RemoveFile(const std::string& name) {
   return ::unlink(name.c_str()) == 0;
 }
 
@@ -631,8 +633,8 @@ void CatchLastMomentChange(int old, const ReplacePolicy& policy, ReplaceResult& 
   result.Overtaken = ReadWhole(old);
 }
 
-EFCreateError CannotCreate(const std::string& name, SystemCause cause, int error = 0) {
-  return EFCreateError(CreateErrorText(name), cause, error);
+standin::EFCreateError CannotCreate(const std::string& name, SystemCause cause, int error = 0) {
+  return standin::EFCreateError(CreateErrorText(name), cause, error);
 }
 
 SystemCause CauseOf(int error) {
@@ -682,7 +684,7 @@ Result CanReplace(const std::string& name) {
     bool exists = false;
     CheckReplaceable(name, place, st, exists);
     return {};
-  } catch (const EStreamError& e) {
+  } catch (const standin::EStreamError& e) {
     return Result::Failed(e.Cause(), e.SystemError(),
                           WithReason(e.Message(), e.Cause(), e.SystemError()));
   }
@@ -739,9 +741,10 @@ void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t s
       }
     }
     if (const int rc = WriteAll(temp.Fd.Get(), data, size))
-      throw EWriteError(WriteError, CauseOf(rc), rc);
+      throw standin::EWriteError(WriteError, CauseOf(rc), rc);
     const auto stamp = StampContent(temp.Fd.Get());
-    if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
+    if (const int rc = SyncFile(temp.Fd.Get()))
+      throw standin::EWriteError(WriteError, CauseOf(rc), rc);
     // Locked before it has the name, so that a writer who opens the name after the rename
     // waits for this one's lock as for the file it replaced.
     CoverWithSaveLock(temp.Fd.Get());
@@ -756,7 +759,7 @@ void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t s
       case Published::Unconfirmed: {
         const int error = errno;
         CatchLastMomentChange(old.Get(), policy, result);
-        throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(error), error);
+        throw standin::EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(error), error);
       }
       case Published::Done:
         CatchLastMomentChange(old.Get(), policy, result);
@@ -807,21 +810,22 @@ void CreateNewFile(const std::string& name, const void* data, std::size_t size,
   // Exactly the mode asked for, whatever the umask took away (after the owner: a change of owner
   // clears set-id bits).
   if (SetMode(temp.Fd.Get(), mode) == Carried::Not)
-    throw EWriteError(WriteError, CauseOf(errno), errno);
+    throw standin::EWriteError(WriteError, CauseOf(errno), errno);
   if (const int rc = WriteAll(temp.Fd.Get(), data, size))
-    throw EWriteError(WriteError, CauseOf(rc), rc);
-  if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
+    throw standin::EWriteError(WriteError, CauseOf(rc), rc);
+  if (const int rc = SyncFile(temp.Fd.Get()))
+    throw standin::EWriteError(WriteError, CauseOf(rc), rc);
   const std::string temporary = std::exchange(temp.Name, std::string());
   if (const int rc = LinkNew(place.Dir.Get(), temporary, base, place.Readable, temp.Fd.Get())) {
     if (rc == EEXIST) throw CannotCreate(name, SystemCause::Exists, rc);
     // The link may be there, its sync unconfirmed: the file is whole either way.
     struct stat there {};
     if (::fstatat(place.Dir.Get(), base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
-      throw EWriteError(WriteError, CauseOf(rc), rc);
-    throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
+      throw standin::EWriteError(WriteError, CauseOf(rc), rc);
+    throw standin::EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
   }
   if (const int rc = CloseChecked(temp.Fd.Release()))
-    throw EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
+    throw standin::EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(rc), rc);
 }
 
 void ReplaceNameAt(int folder, const std::string& base, const std::string& shown, const void* data,
@@ -856,8 +860,9 @@ void ReplaceNameAt(int folder, const std::string& base, const std::string& shown
                                  : SetMode(temp.Fd.Get(), 0600);
     if (carried == Carried::Not) throw CannotCreate(shown, SystemCause::NoPermission);
     if (const int rc = WriteAll(temp.Fd.Get(), data, size))
-      throw EWriteError(WriteError, CauseOf(rc), rc);
-    if (const int rc = SyncFile(temp.Fd.Get())) throw EWriteError(WriteError, CauseOf(rc), rc);
+      throw standin::EWriteError(WriteError, CauseOf(rc), rc);
+    if (const int rc = SyncFile(temp.Fd.Get()))
+      throw standin::EWriteError(WriteError, CauseOf(rc), rc);
     switch (Publish(temp, place)) {
       case Published::NoName:
         continue;  // written once more, under a name

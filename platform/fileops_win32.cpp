@@ -1,10 +1,6 @@
 #include "platform/fileops.h"
 
 #include <windows.h>
-// Ours are velstora::CopyFile and velstora::DeleteFile; the system's are called by their wide
-// names.
-#undef CopyFile
-#undef DeleteFile
 
 #include <algorithm>
 #include <atomic>
@@ -15,10 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "platform/durablefile.h"
 #include "platform/durablefile_win32.h"
-#include "platform/exceptions.h"
 #include "platform/fileidentity_win32.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/filetexts.h"
 #include "platform/handle_win32.h"
 #include "platform/path_win32.h"
@@ -307,7 +304,7 @@ void CheckWritten(const std::string& name, const std::wstring& target, const voi
   if (written != nullptr && fresh.Valid()) *written = StatHandle(fresh.Get());
   if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
   if (written != nullptr) written->reset();
-  throw EWriteError(NotWrittenText(name, backup, old));
+  throw standin::EWriteError(NotWrittenText(name, backup, old));
 }
 
 bool CopyContent(HANDLE in, HANDLE out) {
@@ -339,7 +336,7 @@ void SkipReadBack(bool on) {
 // Windows has no exchange of two names: ExchangeFiles always answers Unsupported.
 void ForceNoExchange(bool) {}
 
-bool CopyFile(const std::string& source, const std::string& target) {
+bool CopyWholeFile(const std::string& source, const std::string& target) {
   const auto from = Utf16Name(source), to = Utf16Name(target);
   if (!from || !to || from->empty() || to->empty()) return false;
   // Other readers may share the source, a writer at work may not: its bytes would be torn.
@@ -403,7 +400,7 @@ std::optional<NameStatus> LookAtName(const std::string& name) {
   return status;
 }
 
-bool DeleteFile(const std::string& name) {
+bool RemoveFile(const std::string& name) {
   const auto wide = Utf16Name(name);
   return wide && !wide->empty() && ::DeleteFileW(wide->c_str()) != 0;
 }
@@ -452,7 +449,7 @@ void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t s
 
 void AtomicReplaceFile(const std::string& name, const void* data, std::size_t size,
                        const std::string& backup, std::optional<FileIdentity>* written) {
-  const auto cannot_create = [&name] { return EFCreateError(CreateErrorText(name)); };
+  const auto cannot_create = [&name] { return standin::EFCreateError(CreateErrorText(name)); };
   const auto wide = Utf16Name(name);
   if (!wide || wide->empty()) throw cannot_create();
 
@@ -468,22 +465,23 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
     const UniqueHandle old = OpenAttributes(target, true);
     if (!old.Valid() || !IsDiskFile(old.Get())) throw cannot_create();
     if ((::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
-      throw EFCreateError(CreateErrorText(name), SystemCause::ReadOnlyFile, 0);
+      throw standin::EFCreateError(CreateErrorText(name), SystemCause::ReadOnlyFile, 0);
   }
 
   RemoveStaleTemps(folder, base);
   Temp temp;
   if (!OpenTemp(temp, folder, base)) throw cannot_create();
-  if (!WriteAll(temp.File.Get(), data, size) || !Complete(temp)) throw EWriteError(WriteError);
+  if (!WriteAll(temp.File.Get(), data, size) || !Complete(temp))
+    throw standin::EWriteError(WriteError);
   Aside aside;
   switch (Publish(temp, target, exists, aside.Path)) {
     case Published::Failed:
       throw cannot_create();
     case Published::Lost:
       // The old file stays aside, whole: it is not taken away here.
-      throw EWriteError(NotWrittenText(name, backup, std::exchange(aside.Path, {})));
+      throw standin::EWriteError(NotWrittenText(name, backup, std::exchange(aside.Path, {})));
     case Published::Unconfirmed:
-      throw EWriteError(SubstituteArg(UnconfirmedText, name));
+      throw standin::EWriteError(SubstituteArg(UnconfirmedText, name));
     case Published::Done:
       CheckWritten(name, target, data, size, backup, aside.Path, written);
       return;
@@ -499,25 +497,26 @@ ExchangeResult ExchangeFiles(const std::string&, const std::string&) {
 void CreateNewFile(const std::string& name, const void* data, std::size_t size,
                    unsigned permissions, const std::optional<FileOwner>&) {
   const auto wide = Utf16Name(name);
-  if (!wide || wide->empty()) throw EFCreateError(CreateErrorText(name));
+  if (!wide || wide->empty()) throw standin::EFCreateError(CreateErrorText(name));
   const std::wstring folder = FolderPart(*wide), base = BasePart(*wide);
-  if (!UsableBase(base)) throw EFCreateError(CreateErrorText(name));
+  if (!UsableBase(base)) throw standin::EFCreateError(CreateErrorText(name));
   // Whole and flushed under a temporary name first: the name never stands for a part of it.
   RemoveStaleTemps(folder, base);
   Temp temp;
-  if (!OpenTemp(temp, folder, base)) throw EFCreateError(CreateErrorText(name));
-  if (!WriteAll(temp.File.Get(), data, size) || !Complete(temp)) throw EWriteError(WriteError);
+  if (!OpenTemp(temp, folder, base)) throw standin::EFCreateError(CreateErrorText(name));
+  if (!WriteAll(temp.File.Get(), data, size) || !Complete(temp))
+    throw standin::EWriteError(WriteError);
   // Windows keeps of the permission bits only whether the file may be written.
   if ((permissions & 0222) == 0 &&
       !::SetFileAttributesW(temp.Path.c_str(), FILE_ATTRIBUTE_READONLY))
-    throw EWriteError(WriteError);
+    throw standin::EWriteError(WriteError);
   // Without MOVEFILE_REPLACE_EXISTING a taken name (a link included) stays as it is; written
   // through, the name is on disk when the call returns.
   if (!::MoveFileExW(temp.Path.c_str(), wide->c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = ::GetLastError();
     ::SetFileAttributesW(temp.Path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    throw EFCreateError(CreateErrorText(name), CauseOfSystemError(static_cast<int>(error)),
-                        static_cast<int>(error));
+    throw standin::EFCreateError(CreateErrorText(name), CauseOfSystemError(static_cast<int>(error)),
+                                 static_cast<int>(error));
   }
   temp.Path.clear();
 }

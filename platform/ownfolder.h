@@ -95,8 +95,8 @@ class OwnFolder {
   // the process ends, name is missing or whole, and no other name stays behind for long: a
   // temporary name left by a process that is gone goes with the next file made here under a
   // temporary name (where the file system has no unnamed files).
-  int CreateFile(const std::string& name, const void* data, std::size_t size,
-                 const FileTime& modified) const;
+  int WriteNewFile(const std::string& name, const void* data, std::size_t size,
+                   const FileTime& modified) const;
 
   // Reads the regular file name, never through a link (ELOOP); EINVAL for anything but a file.
   int ReadFile(const std::string& name, FileContent& content) const;

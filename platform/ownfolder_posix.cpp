@@ -172,8 +172,8 @@ int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool 
   return 0;
 }
 
-int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t size,
-                          const FileTime& modified) const {
+int OwnFolder::WriteNewFile(const std::string& name, const void* data, std::size_t size,
+                            const FileTime& modified) const {
   if (!UsableName(name)) return EINVAL;
 
   // Unnamed until it is whole, where the file system has such files: a kill leaves nothing.

@@ -4,8 +4,6 @@
 // After windows.h, which they build on.
 #include <knownfolders.h>
 #include <shlobj.h>
-// Ours is OwnFolder::CreateFile; the system's is called by its wide name.
-#undef CreateFile
 
 #include <algorithm>
 #include <atomic>
@@ -288,8 +286,8 @@ int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool 
   return 0;
 }
 
-int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t size,
-                          const FileTime& modified) const {
+int OwnFolder::WriteNewFile(const std::string& name, const void* data, std::size_t size,
+                            const FileTime& modified) const {
   if (!UsableName(name)) return EINVAL;
   const auto wide = Utf16Name(name);
   if (!wide) return EINVAL;

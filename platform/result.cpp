@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 namespace velstora {
 namespace {

@@ -3,28 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "base/systemcause.h"
+
 // One result type from the platform up to the core: why a step failed, the system's own error
 // number behind it (0 when the system gave none), and the text that tells the player. The text is
 // made once, in the layer that knows what was being done; layers above add a line, never
 // rephrase.
 namespace velstora {
-
-// What a player can act on, whatever the system called it.
-enum class SystemCause {
-  None,
-  NotFound,        // no such file or folder
-  Exists,          // the name is taken
-  DiskFull,        // no room (or quota) left
-  ReadOnlyVolume,  // the file system (or medium) takes no writes
-  ReadOnlyFile,    // the file (its mode, or Windows' read-only attribute) takes no writes
-  HeldOpen,        // another program holds the file open and shares it with nobody
-  NameTooLong,     // a name or path longer than the system takes
-  NoPermission,    // the user may not do this here
-  IoError,         // the device failed
-  Refused,         // a link, or something other than a folder, stands on the way
-  Unsupported,     // the file system has no such call
-  Other,
-};
 
 struct Result {
   SystemCause Cause = SystemCause::None;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/hashbytes.h"
 #include "platform/durablefile.h"
 #include "platform/fileidentity.h"
 #include "platform/handle_win32.h"

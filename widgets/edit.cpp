@@ -5,7 +5,7 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 
-#include "platform/widthfold.h"
+#include "base/widthfold.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 namespace velstora {
 
 void ShowErrorReport(const std::string& message) {
-  ApplicationMessageBox(message + ".", ApplicationTitle(), MB_OK | MB_ICONERROR);
+  standin::ApplicationMessageBox(message + ".", ApplicationTitle(),
+                                 standin::MB_OK | standin::MB_ICONERROR);
 }
 
-void ShowErrorReport(const Exception& error) {
+void ShowErrorReport(const standin::Exception& error) {
   ShowErrorReport(error.Message());
 }
 

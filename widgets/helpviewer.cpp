@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "widgets/form.h"
 #include "widgets/msgbox.h"
 #include "widgets/texts.h"

@@ -14,6 +14,7 @@
 #include <deque>
 #include <utility>
 
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/phrasebreak.h"
 #include "widgets/screenfit.h"
 
@@ -34,10 +35,10 @@ Answering& TestAnswers() {
 bool AnsweredByTest(const std::string& text, const std::string& caption, int flags, int& answer) {
   Answering& test = TestAnswers();
   if (!test.On) return false;
-  const bool yesNo = (flags & MB_TYPEMASK) == MB_YESNO;
+  const bool yesNo = (flags & standin::MB_TYPEMASK) == standin::MB_YESNO;
   if (test.Next.empty()) {
     test.Seen.push_back({text, caption, flags, 0});
-    answer = yesNo ? IDNO : IDOK;
+    answer = yesNo ? standin::IDNO : standin::IDOK;
     return true;
   }
   answer = test.Next.front();
@@ -114,17 +115,17 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
   box.setWindowModality(Qt::ApplicationModal);
   box.BelongTo(QApplication::activeWindow());
 
-  switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR:
+  switch (flags & standin::MB_ICONMASK) {
+    case standin::MB_ICONERROR:
       box.setIcon(QMessageBox::Critical);
       break;
-    case MB_ICONQUESTION:
+    case standin::MB_ICONQUESTION:
       box.setIcon(QMessageBox::Question);
       break;
-    case MB_ICONWARNING:
+    case standin::MB_ICONWARNING:
       box.setIcon(QMessageBox::Warning);
       break;
-    case MB_ICONINFORMATION:
+    case standin::MB_ICONINFORMATION:
       box.setIcon(QMessageBox::Information);
       break;
     default:
@@ -132,17 +133,17 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
       break;
   }
 
-  if ((flags & MB_TYPEMASK) == MB_YESNO) {
+  if ((flags & standin::MB_TYPEMASK) == standin::MB_YESNO) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
     yes->setObjectName(QStringLiteral("yesButton"));
     no->setObjectName(QStringLiteral("noButton"));
     // A question whose Yes would lose something has No as its default: Return keeps the work.
-    box.setDefaultButton((flags & MB_DEFMASK) == MB_DEFBUTTON2 ? no : yes);
+    box.setDefaultButton((flags & standin::MB_DEFMASK) == standin::MB_DEFBUTTON2 ? no : yes);
     // The close box and Escape answer No, as they do on the system's own question box.
     box.setEscapeButton(no);
     box.exec();
-    return box.clickedButton() == yes ? IDYES : IDNO;
+    return box.clickedButton() == yes ? standin::IDYES : standin::IDNO;
   }
 
   QPushButton* ok = box.addButton(QMessageBox::Ok);
@@ -150,7 +151,7 @@ int RunBox(const std::string& text, const std::string& caption, int flags) {
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
   box.exec();
-  return IDOK;
+  return standin::IDOK;
 }
 
 }  // namespace
@@ -166,12 +167,12 @@ std::string ApplicationTitle() {
 }
 
 void ShowMessage(const std::string& text) {
-  RunBox(text, ApplicationTitle(), MB_OK);
+  RunBox(text, ApplicationTitle(), standin::MB_OK);
 }
 
 }  // namespace velstora
 
-int ApplicationMessageBox(const std::string& text, const std::string& caption, int flags) {
+int standin::ApplicationMessageBox(const std::string& text, const std::string& caption, int flags) {
   return RunBox(text, caption, flags);
 }
 

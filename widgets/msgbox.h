@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace velstora {
 
@@ -14,6 +12,8 @@ std::string ApplicationTitle();
 void ShowMessage(const std::string& text);
 
 }  // namespace velstora
+
+namespace standin {
 
 // The application object's message box, with Windows' own flags and results (MB_YESNO, IDYES
 // ...), so that a question reads the same on both systems.
@@ -39,24 +39,4 @@ inline constexpr int IDNO = 7;
 // the flags hold MB_DEFBUTTON2. Long lines are broken between phrases.
 int ApplicationMessageBox(const std::string& text, const std::string& caption, int flags);
 
-namespace velstora::testhooks {
-
-// What a box answered by a test would have shown.
-struct AnsweredBox {
-  std::string Text;
-  std::string Caption;
-  int Flags = 0;
-  int Answer = 0;
-};
-
-// For tests, as a user answering in advance: while answering is on, a box is not shown; it
-// takes the next queued answer (IDOK, IDYES, IDNO) and is recorded. A box with no answer queued
-// is recorded as unexpected and takes its Escape answer (OK, or No), so a test never hangs.
-void SetAnswering(bool on);
-void SetNextAnswer(int answer);
-// The boxes answered since the last call, in order; unexpected ones have Answer 0.
-std::vector<AnsweredBox> TakeAnsweredBoxes();
-// Answers queued and not yet used.
-std::size_t PendingAnswers();
-
-}  // namespace velstora::testhooks
+}  // namespace standin

@@ -1,4 +1,5 @@
 #include "widgets/opendialog.h"
+#include "widgets/opendialog_testhelper.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -22,7 +23,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "widgets/screenfit.h"
 #include "widgets/texts.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +31,3 @@ class TOpenDialog : public QObject {
  private:
   QWidget* FOwner;
 };
-
-namespace velstora::testhooks {
-
-// For tests: the next Execute shows nothing and chooses this file, or cancels when nullopt.
-void SetNextFileChoice(std::optional<std::string> file);
-// The folder the last Execute opened in (or would have, when a test chose for it).
-std::string LastDialogFolder();
-
-}  // namespace velstora::testhooks

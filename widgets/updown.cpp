@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/sysutils.h"
+#include "base/exceptions.h"
+#include "base/sysutils.h"
 #include "widgets/texts.h"
 
 TUpDown::TUpDown(QWidget* parent)
@@ -63,8 +64,8 @@ void TUpDown::Step(int direction) {
   int64_t current = FPosition;
   if (FAssociate != nullptr) {
     try {
-      current = StrToInt(Trim(FAssociate->text().toStdString()));
-    } catch (const EConvertError&) {
+      current = standin::StrToInt(standin::Trim(FAssociate->text().toStdString()));
+    } catch (const standin::EConvertError&) {
       current = 0;
     }
   }

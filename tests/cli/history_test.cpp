@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/exceptions.h"
 #include "cli/messages.h"
 #include "cli/runcli.h"
 #include "core/history.h"
 #include "core/messages.h"
 #include "core/savelayout.h"
-#include "platform/exceptions.h"
 #include "tests/support/datahome.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"

@@ -12,10 +12,10 @@
 #include <optional>
 #include <sstream>
 
+#include "base/exceptions.h"
+#include "base/version.h"
 #include "core/messages.h"
 #include "core/savelayout.h"
-#include "platform/exceptions.h"
-#include "platform/version.h"
 #include "tests/support/datahome.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"

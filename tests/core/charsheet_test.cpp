@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/sysutils.h"
 #include "core/savelayout.h"
 #include "tests/support/tempdir.h"
 
@@ -104,7 +106,7 @@ TEST_F(CharSheet, StoreRecordWritesTheLowEightBitsOfEachText) {
     }
     SheetTexts shown;
     ShowRecord(image, character, slot, shown);
-    EXPECT_EQ(shown[field], IntToStr(static_cast<int8_t>(c.byte)));
+    EXPECT_EQ(shown[field], standin::IntToStr(static_cast<int8_t>(c.byte)));
   }
   ExpectImageIsModel();  // byte 7 of each record and everything else as loaded
 
@@ -134,7 +136,7 @@ TEST_F(CharSheet, StoreRecordStopsAtABadTextWithTheFieldsBeforeItWritten) {
     try {
       StoreRecord(image, character, slot, texts);
       ADD_FAILURE() << "accepted";
-    } catch (const EConvertError& e) {
+    } catch (const standin::EConvertError& e) {
       EXPECT_EQ(e.Message(), "'" + c.quoted + "' は整数ではありません");
     }
     EXPECT_EQ(image.Offset, base);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
-#include "platform/registry.h"
+#include "settings/registry.h"
 #include "tests/support/datahome.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
@@ -193,8 +193,8 @@ TEST_F(History, TheNumberKeptComesFromTheSettingsStore) {
     SCOPED_TRACE(c.name);
     PrivateDataHome fresh;
     if (c.dword || c.text) {
-      TRegistry registry;
-      registry.RootKey = HKEY_LOCAL_MACHINE;
+      standin::TRegistry registry;
+      registry.RootKey = standin::HKEY_LOCAL_MACHINE;
       ASSERT_TRUE(registry.OpenKey(HistoryKey, true));
       if (c.dword) registry.WriteInteger(GenerationsValue, *c.dword);
       if (c.text) registry.WriteString(GenerationsValue, *c.text);
@@ -203,8 +203,8 @@ TEST_F(History, TheNumberKeptComesFromTheSettingsStore) {
   }
   PrivateDataHome fresh;
   {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(registry.OpenKey(HistoryKey, true));
     registry.WriteInteger(GenerationsValue, 2);
   }
@@ -212,8 +212,8 @@ TEST_F(History, TheNumberKeptComesFromTheSettingsStore) {
   for (unsigned seed = 1; seed <= 6; ++seed) ASSERT_TRUE(KeepSeed(history, seed).Ok());
   EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{6, 5, 1}));
   {
-    TRegistry registry;
-    registry.RootKey = HKEY_LOCAL_MACHINE;
+    standin::TRegistry registry;
+    registry.RootKey = standin::HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(registry.OpenKey(HistoryKey, true));
     registry.WriteInteger(GenerationsValue, -1);
   }

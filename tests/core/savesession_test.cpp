@@ -17,10 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
 #include "platform/fileidentity.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/savelock.h"
 #include "tests/support/datahome.h"
 #include "tests/support/system.h"

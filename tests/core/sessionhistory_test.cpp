@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
 #include "core/savesession.h"
-#include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "tests/support/datahome.h"
 #include "tests/support/system.h"

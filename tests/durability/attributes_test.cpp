@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "core/messages.h"
 #include "core/savelayout.h"
-#include "platform/exceptions.h"
 #include "tests/durability/ext4image.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"

@@ -20,6 +20,7 @@
 #include "components/zebbkup.h"
 #include "components/zebfileio.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/exceptions.h"
 #include "components/zebbkup.h"
 #include "components/zebfileio.h"
-#include "platform/exceptions.h"
 #include "platform/fileops.h"
 #include "tests/support/enospcshim.h"
 #include "tests/support/tempdir.h"

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
 #include "core/savesession.h"
-#include "platform/exceptions.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/savelock.h"
 #include "tests/durability/process.h"
 #include "tests/support/datahome.h"
@@ -223,7 +224,7 @@ TEST_F(Engine, TheBackUpOfASparseFileKeepsItsHoles) {
   struct stat st {};
   ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
   if (st.st_blocks * 512 >= size) GTEST_SKIP() << "this file system keeps no holes";
-  ASSERT_TRUE(CopyFile(sparse, backup));
+  ASSERT_TRUE(CopyWholeFile(sparse, backup));
   struct stat copy {};
   ASSERT_EQ(::stat(backup.c_str(), &copy), 0);
   EXPECT_EQ(copy.st_size, size);

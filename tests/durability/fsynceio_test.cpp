@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
-#include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"

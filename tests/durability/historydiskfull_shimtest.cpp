@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
-#include "platform/exceptions.h"
 #include "platform/result.h"
 #include "tests/support/datahome.h"
 #include "tests/support/enospcshim.h"

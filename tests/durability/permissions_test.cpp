@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"
 

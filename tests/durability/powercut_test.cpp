@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "components/zebfileio.h"
-#include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "tests/durability/ext4image.h"
 #include "tests/durability/process.h"
 #include "tests/support/tempdir.h"

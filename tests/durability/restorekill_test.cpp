@@ -14,6 +14,7 @@
 
 #include "core/savesession.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "tests/support/tempdir.h"
 
 namespace {

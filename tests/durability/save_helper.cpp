@@ -12,6 +12,7 @@
 #include "components/zebbkup.h"
 #include "components/zebfileio.h"
 #include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 #include "tests/support/tempdir.h"
 
 int main(int argc, char** argv) {

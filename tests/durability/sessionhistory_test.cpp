@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
 #include "core/savesession.h"
-#include "platform/exceptions.h"
 #include "tests/durability/process.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"

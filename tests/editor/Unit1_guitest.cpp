@@ -24,13 +24,16 @@
 #include <vector>
 
 #include "about/Aboutman.h"
+#include "base/exceptions.h"
 #include "core/messages.h"
 #include "tests/support/datahome.h"
 #include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/appsetup.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/opendialog.h"
+#include "widgets/opendialog_testhelper.h"
 #include "widgets/panel.h"
 #include "widgets/radiogroup.h"
 #include "widgets/statusbar.h"
@@ -112,7 +115,7 @@ class EditorWindow : public ::testing::Test {
 
   // Clicks a command that shows exactly one message box, and returns its text.
   QString ClickAndRead(QPushButton* button) {
-    velstora::testhooks::SetNextAnswer(IDOK);
+    velstora::testhooks::SetNextAnswer(standin::IDOK);
     Click(button);
     const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     EXPECT_EQ(boxes.size(), 1u);
@@ -244,7 +247,7 @@ TEST_F(EditorWindow, ClearInputShowsWhatTheImageHoldsAndReadingAgainDropsEdits) 
 
   // Reading again asks first: the stored 77 and the typed 55 are not written.
   Type(Window->Edit3, QStringLiteral("55"));
-  velstora::testhooks::SetNextAnswer(IDYES);
+  velstora::testhooks::SetNextAnswer(standin::IDYES);
   Read(QString::fromStdString(SavePath));
   EXPECT_EQ(Shown().size(), 1);
   EXPECT_EQ(Texts(), Expected(Original, 0, 2));
@@ -292,8 +295,8 @@ TEST_F(EditorWindow, FailedSaveShowsTheFailureAndNoSuccess) {
   Read(QString::fromStdString(path));
   std::filesystem::remove_all(other.path());
   // The file went away since it was read: write anyway.
-  velstora::testhooks::SetNextAnswer(IDYES);
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDYES);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   Click(Window->Button3);
   // The reason on a line of its own under the failure.
   EXPECT_EQ(Shown().back(), Q("ﾌｧｲﾙ ") + QString::fromStdString(path) +
@@ -309,7 +312,7 @@ TEST_F(EditorWindow, CancelledReadChangesNothingAndShowsNothing) {
   ChooseTab(0);
   const QString status = Window->StatusBar1->PanelText(0);
 
-  velstora::testhooks::SetNextAnswer(IDYES);  // edits would be lost: read anyway
+  velstora::testhooks::SetNextAnswer(standin::IDYES);  // edits would be lost: read anyway
   velstora::testhooks::SetNextFileChoice(std::nullopt);
   Click(Window->Button1);
   EXPECT_EQ(Shown().size(), 1);  // the question, and nothing after the cancel
@@ -331,7 +334,7 @@ TEST_F(EditorWindow, CancelledReadChangesNothingAndShowsNothing) {
 
 TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatName) {
   const QString missing = QString::fromStdString(Dir / "koukai2.dat.missing");
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   Read(missing);
   EXPECT_EQ(Shown(),
             QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
@@ -367,7 +370,7 @@ TEST_F(EditorWindow, OpenFileReadsTheNameAsTheDialogsChoice) {
   const std::string folder = Dir / "folder";
   std::filesystem::create_directory(folder);
   Type(Window->Edit1, Q("5"));
-  velstora::testhooks::SetNextAnswer(IDNO);
+  velstora::testhooks::SetNextAnswer(standin::IDNO);
   Window->OpenFile(folder);
   ASSERT_EQ(AnsweredTexts().size(), 1u);
   EXPECT_EQ(Window->Edit1->text(), Q("5"));
@@ -375,12 +378,12 @@ TEST_F(EditorWindow, OpenFileReadsTheNameAsTheDialogsChoice) {
 
   // A name that cannot be read: the same message and the same state as through the dialog.
   Type(Window->Edit1, Q("99"));
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   Window->OpenFile(folder);
   const QStringList opened = Shown();
   const QString status = Window->StatusBar1->PanelText(0);
   const bool editing = Editing();
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   Read(QString::fromStdString(folder));
   EXPECT_EQ(Shown(), opened);
   EXPECT_EQ(opened, QStringList{Q("ﾌｧｲﾙ ") + QString::fromStdString(folder) +
@@ -406,8 +409,8 @@ TEST_F(EditorWindow, AFailedOrRefusedReadLeavesTheOpenSaveOpen) {
     Type(Window->Edit1, QStringLiteral("9"));
     ChooseTab(3);  // the edit is in the image now
 
-    velstora::testhooks::SetNextAnswer(IDYES);  // drop the edits? yes, read the other file
-    velstora::testhooks::SetNextAnswer(IDOK);
+    velstora::testhooks::SetNextAnswer(standin::IDYES);  // drop the edits? yes, read the other file
+    velstora::testhooks::SetNextAnswer(standin::IDOK);
     Read(QString::fromStdString(refused));
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral("/")).toStdString();
@@ -451,7 +454,7 @@ TEST_F(EditorWindow, ARefusedMoveStoresNothingAndFocusesTheBadBox) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
     Window->Edit1->setFocus();
-    velstora::testhooks::SetNextAnswer(IDOK);
+    velstora::testhooks::SetNextAnswer(standin::IDOK);
     change.choose();
     EXPECT_EQ(Shown(), QStringList{Q("'abc' は整数ではありません.")});
     EXPECT_EQ(Window->TabControl1->TabIndex(), 0);
@@ -481,17 +484,17 @@ TEST_F(EditorWindow, ARefusedMoveStoresNothingAndFocusesTheBadBox) {
 
 TEST_F(EditorWindow, QuitAnsweredNoStaysAndYesClosesAndStoresThePlacement) {
   const std::filesystem::path registry = Dir.path() / "config" / "velstora" / "registry.reg";
-  velstora::testhooks::SetNextAnswer(IDNO);
+  velstora::testhooks::SetNextAnswer(standin::IDNO);
   Click(Window->Button6);
   auto boxes = velstora::testhooks::TakeAnsweredBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Text, "作業を終了しますか？");
   EXPECT_EQ(boxes[0].Caption, "終了");
-  EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(boxes[0].Flags, standin::MB_YESNO | standin::MB_ICONQUESTION);
   EXPECT_TRUE(Window->isVisible());
   EXPECT_FALSE(std::filesystem::exists(registry));
 
-  velstora::testhooks::SetNextAnswer(IDYES);
+  velstora::testhooks::SetNextAnswer(standin::IDYES);
   Click(Window->Button6);
   EXPECT_EQ(Shown().size(), 1);  // one question, not a second one from the close
   EXPECT_FALSE(Window->isVisible());
@@ -566,17 +569,18 @@ TEST_F(EditorWindow, EveryWayOfClosingAsksBeforeUnwrittenEditsAreLost) {
     Read(QString::fromStdString(SavePath));
     Type(Window->Edit1, QStringLiteral("5"));  // typed, not yet stored
 
-    velstora::testhooks::SetNextAnswer(IDNO);
+    velstora::testhooks::SetNextAnswer(standin::IDNO);
     route.close(*Window);
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("書き込んでいない変更があります。"), std::string::npos);
     // A Yes loses the edits: No is the default.
-    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(boxes[0].Flags,
+              standin::MB_YESNO | standin::MB_ICONQUESTION | standin::MB_DEFBUTTON2);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Window->Edit1->text(), QStringLiteral("5"));
 
-    velstora::testhooks::SetNextAnswer(IDYES);
+    velstora::testhooks::SetNextAnswer(standin::IDYES);
     route.close(*Window);
     EXPECT_EQ(Shown().size(), 1);
     EXPECT_FALSE(Window->isVisible());
@@ -605,7 +609,7 @@ TEST_F(EditorWindow, ReadingOverUnwrittenEditsAnsweredNoKeepsThem) {
   Read(QString::fromStdString(SavePath));
   Type(Window->Edit3, QStringLiteral("77"));
   ChooseTab(1);
-  velstora::testhooks::SetNextAnswer(IDNO);
+  velstora::testhooks::SetNextAnswer(standin::IDNO);
   Click(Window->Button1);  // no dialog follows a No
   EXPECT_EQ(Shown().size(), 1);
   ChooseTab(0);
@@ -649,18 +653,19 @@ TEST_F(EditorWindow, FileChangedSinceReadIsOnlyOverwrittenAfterAYes) {
     Type(Window->Edit1, QStringLiteral("1"));
     const std::vector<unsigned char> onDisk = change.apply(SavePath);
 
-    velstora::testhooks::SetNextAnswer(IDNO);
+    velstora::testhooks::SetNextAnswer(standin::IDNO);
     Click(Window->Button3);
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("読み込んだ後で変更されています"), std::string::npos);
     EXPECT_NE(boxes[0].Text.find(SavePath), std::string::npos);
-    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(boxes[0].Flags,
+              standin::MB_YESNO | standin::MB_ICONQUESTION | standin::MB_DEFBUTTON2);
     EXPECT_EQ(ReadBytes(SavePath), onDisk);
     EXPECT_FALSE(std::filesystem::exists(Dir / "KOUKAI2.BAK"));
 
-    velstora::testhooks::SetNextAnswer(IDYES);
-    velstora::testhooks::SetNextAnswer(IDOK);
+    velstora::testhooks::SetNextAnswer(standin::IDYES);
+    velstora::testhooks::SetNextAnswer(standin::IDOK);
     Click(Window->Button3);
     EXPECT_EQ(Shown().back(), Q("データを書き換えました。"));
     EXPECT_EQ(ReadBytes(Dir / "KOUKAI2.BAK"), onDisk);  // what the other program wrote is kept
@@ -705,19 +710,20 @@ TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
         velstora::SubstituteArg(velstora::FolderRefusedText, noHistory.App());
     start(c);
 
-    velstora::testhooks::SetNextAnswer(IDNO);
+    velstora::testhooks::SetNextAnswer(standin::IDNO);
     Click(Window->Button3);
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text,
               refused + "\n" + velstora::SubstituteArg(velstora::NoBackUpQuestion, bak));
     EXPECT_EQ(boxes[0].Caption, "ファイル書き込み");
-    EXPECT_EQ(boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(boxes[0].Flags,
+              standin::MB_YESNO | standin::MB_ICONQUESTION | standin::MB_DEFBUTTON2);
     EXPECT_EQ(ReadBytes(SavePath), Original);
     EXPECT_TRUE(Window->HasUnwrittenEdits());
 
-    velstora::testhooks::SetNextAnswer(IDYES);
-    velstora::testhooks::SetNextAnswer(IDOK);
+    velstora::testhooks::SetNextAnswer(standin::IDYES);
+    velstora::testhooks::SetNextAnswer(standin::IDOK);
     Click(Window->Button3);
     EXPECT_EQ(Shown().back(), Q("データを書き換えました。\n") + QString::fromStdString(refused));
     EXPECT_EQ(ReadBytes(SavePath)[Base(0, 4)], 1);
@@ -727,7 +733,7 @@ TEST_F(EditorWindow, AWriteWithoutABackUpIsOnlyDoneAfterAYes) {
   }
 
   start(cases[0]);
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   Click(Window->Button3);
   EXPECT_EQ(Shown().back(),
             Q("データを書き換えました。\n") +
@@ -742,7 +748,7 @@ TEST_F(EditorWindow, AFileTooShortToBeASaveIsRefusedAndNeverWritten) {
   const std::vector<unsigned char> bytes(306616, 0x11);  // one byte short of the last attribute
   WriteBytes(shortFile, bytes);
   ChooseSlot(0);
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   Read(QString::fromStdString(shortFile));
   EXPECT_EQ(Shown(), QStringList{Q("ファイル ") + QString::fromStdString(shortFile) +
                                  Q(" は短すぎるため、セーブデータとして読み込めません。")});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/editor/savefixture.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/statusbar.h"
 
 using namespace velstora::testing;
@@ -120,7 +121,7 @@ TEST_F(ChangesInTheWindow, UndoAndRedoWalkEveryStoredChangeBackToItsRecord) {
 
   // A box that holds no number stops an undo as it stops a move.
   Type(Window->Edit3, QStringLiteral("x"));
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(velstora::testhooks::TakeAnsweredBoxes().size(), 1u);
   EXPECT_EQ(Window->Edit3->text(), QStringLiteral("x"));
@@ -142,17 +143,17 @@ TEST_F(ChangesInTheWindow, ANumberOutsideAByteIsAskedAboutAtTheWriteAndNoSelects
     const auto before = ReadBytes(SavePath);
     Type(Window->Edit3, QString::fromUtf8(c.typed));
     if (*c.question) {
-      velstora::testhooks::SetNextAnswer(IDNO);
+      velstora::testhooks::SetNextAnswer(standin::IDNO);
       Click(Window->Button3);
       const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].Text.rfind(c.question, 0), 0u) << boxes[0].Text;
-      EXPECT_EQ(boxes[0].Flags & MB_DEFMASK, MB_DEFBUTTON2);
+      EXPECT_EQ(boxes[0].Flags & standin::MB_DEFMASK, standin::MB_DEFBUTTON2);
       EXPECT_EQ(ReadBytes(SavePath), before);
       EXPECT_TRUE(Window->Edit3->hasFocus());
       EXPECT_EQ(Window->Edit3->selectedText(), QString::fromUtf8(c.typed));
-      velstora::testhooks::SetNextAnswer(IDYES);
-      velstora::testhooks::SetNextAnswer(IDOK);
+      velstora::testhooks::SetNextAnswer(standin::IDYES);
+      velstora::testhooks::SetNextAnswer(standin::IDOK);
       Click(Window->Button3);
       EXPECT_EQ(AnsweredTexts().back(), "データを書き換えました。");
     } else {

@@ -22,6 +22,7 @@
 #include "tests/support/tempdir.h"
 #include "widgets/helpviewer.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/opendialog.h"
 
 using namespace velstora::testing;
@@ -115,10 +116,10 @@ TEST_F(DoubleDensity, MessageBoxesAndTheFileDialogLieWhollyOnTheScreen) {
     box = modal->frameGeometry();
     qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
   });
-  ApplicationMessageBox(
+  standin::ApplicationMessageBox(
       "ﾌｧｲﾙ /home/player/.local/share/games/velstora/saves/KOUKAI2.DAT "
       "は読み込んだ後で変更されています。\n書き込むと、その変更は失われます。書き込みますか？",
-      "ファイル書き込み", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+      "ファイル書き込み", standin::MB_YESNO | standin::MB_ICONQUESTION | standin::MB_DEFBUTTON2);
   EXPECT_TRUE(Area().contains(box)) << box.width() << "x" << box.height();
 
   QRect dialog;

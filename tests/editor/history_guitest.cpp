@@ -17,6 +17,7 @@
 
 #include "editor/historywindow.h"
 #include "tests/editor/savefixture.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/statusbar.h"
 
 using namespace velstora::testing;
@@ -102,15 +103,15 @@ TEST_F(HistoryInTheWindow, RestoresTheOriginalAfterAskingAboutUnwrittenEditsAndS
   WithHistory([&](velstora::HistoryWindow& history) {
     history.GenerationList->setCurrentItem(history.GenerationList->topLevelItem(2));
     // No to the question keeps the edits and the file.
-    velstora::testhooks::SetNextAnswer(IDNO);
+    velstora::testhooks::SetNextAnswer(standin::IDNO);
     history.RestoreButton->click();
     auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Flags & MB_DEFMASK, MB_DEFBUTTON2);
+    EXPECT_EQ(boxes[0].Flags & standin::MB_DEFMASK, standin::MB_DEFBUTTON2);
     EXPECT_EQ(ReadBytes(SavePath), written);
     EXPECT_EQ(Window->Edit5->text(), QStringLiteral("99"));
 
-    velstora::testhooks::SetNextAnswer(IDYES);
+    velstora::testhooks::SetNextAnswer(standin::IDYES);
     history.RestoreButton->click();
     EXPECT_EQ(velstora::testhooks::TakeAnsweredBoxes().size(), 1u);
     EXPECT_EQ(ReadBytes(SavePath), Original);
@@ -199,7 +200,7 @@ TEST(HistoryWithoutASave, AsksForASaveFirst) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &window; }));
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(AnsweredTexts(), (std::vector<std::string>{"セーブデータを読込んで下さい。"}));
 }

@@ -18,7 +18,8 @@
 #include "tests/support/gui.h"
 #include "tests/support/tempdir.h"
 #include "widgets/msgbox.h"
-#include "widgets/opendialog.h"
+#include "widgets/msgbox_testhelper.h"
+#include "widgets/opendialog_testhelper.h"
 #include "widgets/radiogroup.h"
 #include "widgets/tabcontrol.h"
 
@@ -66,7 +67,7 @@ class OpenSave : public ::testing::Test {
 
   // Writes, and expects the one message of a write that went through.
   void WriteExpectingSuccess() {
-    velstora::testhooks::SetNextAnswer(IDOK);
+    velstora::testhooks::SetNextAnswer(standin::IDOK);
     Click(Window->Button3);
     const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -16,6 +16,7 @@
 #include "tests/support/tempdir.h"
 #include "widgets/droppedfile.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 #include "widgets/opendialog.h"
 #include "widgets/radiogroup.h"
 #include "widgets/statusbar.h"
@@ -100,15 +101,15 @@ TEST_F(FileDrop, ReadsTheDroppedFileAsTheReadCommandAndAsksOverEdits) {
   Type(Window->Edit1, QStringLiteral("77"));
 
   // The name goes through as its bytes, though it is no UTF-8; edits are asked about first.
-  velstora::testhooks::SetNextAnswer(IDNO);
+  velstora::testhooks::SetNextAnswer(standin::IDNO);
   Drop(Second);
   auto boxes = velstora::testhooks::TakeAnsweredBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].Flags & MB_DEFBUTTON2, MB_DEFBUTTON2);
+  EXPECT_EQ(boxes[0].Flags & standin::MB_DEFBUTTON2, standin::MB_DEFBUTTON2);
   EXPECT_EQ(Window->OpenDialog1->FileName, First);
   EXPECT_EQ(Window->Edit1->text(), QStringLiteral("77"));
 
-  velstora::testhooks::SetNextAnswer(IDYES);
+  velstora::testhooks::SetNextAnswer(standin::IDYES);
   Drop(Second);
   EXPECT_EQ(Window->OpenDialog1->FileName, Second);
   EXPECT_NE(Window->Edit1->text(), QStringLiteral("77"));

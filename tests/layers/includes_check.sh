@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every include of our own points down the layers, the layers without Qt include none of it, and
-# nothing above platform/ includes a header of the operating system or tests which one it is.
+# only platform/ and the settings store over it include a header of the operating system or test
+# which one it is; the base below them has no system code at all.
 #   includes_check.sh SOURCE_ROOT
 set -euo pipefail
 cd "$1"
@@ -8,12 +9,14 @@ cd "$1"
 # Each folder's rank; a file may include folders of a lower or equal rank on its own branch.
 # The command line sits on the core beside the windows, and neither sees the other.
 declare -A rank=(
-  [platform]=0 [components]=1 [core]=2
-  [cli]=3
-  [widgets]=3 [placement]=4 [about]=5 [editor]=6 [app]=7
+  [base]=0 [platform]=1 [settings]=2 [components]=3 [core]=4
+  [cli]=5
+  [widgets]=5 [placement]=6 [about]=7 [editor]=8 [app]=9
 )
 declare -A branch=([cli]=cli [widgets]=gui [placement]=gui [about]=gui [editor]=gui [app]=gui)
-qt_free=(platform components core cli)
+qt_free=(base platform settings components core cli)
+# The system-backed layers: the services, and the settings store (the registry on Windows).
+system_layers=" platform settings "
 
 status=0
 for folder in "${!rank[@]}"; do
@@ -36,19 +39,20 @@ for folder in "${qt_free[@]}"; do
     status=1
   fi
 done
-# Only platform/ knows which system it runs on: above it, no system header and no test for one.
+# Only the system-backed layers know which system they run on: no system header and no test for
+# one elsewhere.
 for folder in "${!rank[@]}"; do
-  [ "$folder" = platform ] && continue
+  [[ $system_layers == *" $folder "* ]] && continue
   if grep -rnE '^#include <(windows|unistd|fcntl|dirent|pwd|signal|langinfo|shellapi|shlobj|io|process)\.h>|^#include <sys/|^#\s*if.*(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|_MSC_VER|__MINGW)' \
     "$folder" >&2; then
     echo "$folder asks for the operating system; that is platform/'s business" >&2
     status=1
   fi
 done
-# Nor does anything above it include errno or reason about the system's error numbers: the
+# Nor does anything else include errno or reason about the system's error numbers: the
 # platform says what a failure means (its result's cause and text).
 for folder in "${!rank[@]}"; do
-  [ "$folder" = platform ] && continue
+  [[ $system_layers == *" $folder "* ]] && continue
   if grep -rnE '^#include <(errno\.h|cerrno)>|\berrno\b|\bE(NOENT|EXIST|ACCES|PERM|ROFS|LOOP|NOTDIR|NOSPC|DQUOT|INTR|IO|NOSYS|NOTSUP|BUSY|AGAIN|WOULDBLOCK)\b' \
     "$folder" >&2; then
     echo "$folder reasons about errno; that is platform/'s business" >&2

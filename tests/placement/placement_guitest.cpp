@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "placement/lastfolder.h"
-#include "platform/registry.h"
+#include "settings/registry.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
 #include "widgets/form.h"

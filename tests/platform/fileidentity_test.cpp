@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "base/hashbytes.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 

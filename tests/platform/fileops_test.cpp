@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "platform/exceptions.h"
-#include "platform/memstream.h"
+#include "base/exceptions.h"
+#include "base/memstream.h"
 #include "tests/support/system.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/temporarykinds.h"
@@ -102,8 +102,8 @@ TEST_P(AtomicReplace, JapaneseFolderAndFileNames) {
   const std::string name = dir / "セーブ/日本語/ｺｳｶｲ2.DAT";
   Replace(name, {1});
   Replace(name, {2, 3});
-  EXPECT_TRUE(velstora::CopyFile(name, dir / "セーブ/日本語/ｺｳｶｲ2.BAK"));
-  TMemoryStream stream;
+  EXPECT_TRUE(velstora::CopyWholeFile(name, dir / "セーブ/日本語/ｺｳｶｲ2.BAK"));
+  standin::TMemoryStream stream;
   stream.LoadFromFile(dir / "セーブ/日本語/ｺｳｶｲ2.BAK");
   EXPECT_EQ(stream.Size(), 2);
   EXPECT_EQ(ReadBytes(name), (Bytes{2, 3}));
@@ -135,7 +135,7 @@ TEST_P(AtomicReplace, CannotCreateFailsWithTheNameAsGivenAndTouchesNothing) {
     try {
       Replace(name, {1, 2});
       ADD_FAILURE() << "replaced " << name;
-    } catch (const EFCreateError& e) {
+    } catch (const standin::EFCreateError& e) {
       EXPECT_EQ(std::string(e.what()), "ﾌｧｲﾙ " + name + " を作成できません");
     }
   }
@@ -150,7 +150,7 @@ TEST_P(AtomicReplace, UnwritableFolderFailsToCreate) {
   fs::create_directory(dir / "locked");
   WriteBytes(dir / "locked/f", {1});
   chmod((dir / "locked").c_str(), 0555);
-  EXPECT_THROW(Replace(dir / "locked/f", {2}), EFCreateError);
+  EXPECT_THROW(Replace(dir / "locked/f", {2}), standin::EFCreateError);
   EXPECT_EQ(ReadBytes(dir / "locked/f"), Bytes{1});
 }
 
@@ -175,15 +175,15 @@ TEST_P(Copy, CopiesOverAnExistingTargetWithTheSourcesMode) {
   WriteBytes(dir / "src", PatternBytes(200000));
   chmod((dir / "src").c_str(), 0640);
   WriteBytes(dir / "old", PatternBytes(300000, 5));
-  EXPECT_TRUE(velstora::CopyFile(dir / "src", dir / "old"));
-  EXPECT_TRUE(velstora::CopyFile(dir / "src", dir / "new"));
+  EXPECT_TRUE(velstora::CopyWholeFile(dir / "src", dir / "old"));
+  EXPECT_TRUE(velstora::CopyWholeFile(dir / "src", dir / "new"));
   EXPECT_EQ(ReadBytes(dir / "old"), PatternBytes(200000));
   EXPECT_EQ(ReadBytes(dir / "new"), PatternBytes(200000));
   if (!Lacks(Feature::ModeBits)) {
     EXPECT_EQ(Mode(dir / "new"), 0640u);
   }
   WriteBytes(dir / "empty", {});
-  EXPECT_TRUE(velstora::CopyFile(dir / "empty", dir / "old"));
+  EXPECT_TRUE(velstora::CopyWholeFile(dir / "empty", dir / "old"));
   EXPECT_EQ(fs::file_size(dir / "old"), 0u);
 }
 
@@ -216,7 +216,7 @@ TEST_P(Copy, RefusesWithoutChangingAnyFile) {
     std::sort(entries.begin(), entries.end());
   }
   for (const auto& c : cases)
-    EXPECT_FALSE(velstora::CopyFile(c.source, c.target)) << c.source << " -> " << c.target;
+    EXPECT_FALSE(velstora::CopyWholeFile(c.source, c.target)) << c.source << " -> " << c.target;
   EXPECT_EQ(ReadBytes(dir / "src"), (Bytes{1, 2, 3}));
   EXPECT_EQ(ReadBytes(dir / "ro"), Bytes{4});
   EXPECT_EQ(Entries(dir.path()), entries);
@@ -225,13 +225,13 @@ TEST_P(Copy, RefusesWithoutChangingAnyFile) {
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicReplace, ::testing::Bool(), KindName);
 INSTANTIATE_TEST_SUITE_P(Temporaries, Copy, ::testing::Bool(), KindName);
 
-TEST(DeleteFile, RemovesFilesOnly) {
+TEST(RemoveFile, RemovesFilesOnly) {
   TempDir dir;
   WriteBytes(dir / "f", {1});
   fs::create_directory(dir / "sub");
-  EXPECT_TRUE(velstora::DeleteFile(dir / "f"));
-  EXPECT_FALSE(velstora::DeleteFile(dir / "f"));
-  EXPECT_FALSE(velstora::DeleteFile(dir / "sub"));
+  EXPECT_TRUE(velstora::RemoveFile(dir / "f"));
+  EXPECT_FALSE(velstora::RemoveFile(dir / "f"));
+  EXPECT_FALSE(velstora::RemoveFile(dir / "sub"));
   EXPECT_TRUE(fs::exists(dir / "sub"));
 }
 

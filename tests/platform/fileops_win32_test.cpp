@@ -1,18 +1,16 @@
 // What Windows adds to the file operations: attributes that a replace keeps, and files that
 // another program holds open.
 #include <windows.h>
-// velstora::CopyFile is ours, not the system's macro.
-#undef CopyFile
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
+#include "base/memstream.h"
 #include "platform/fileidentity.h"
 #include "platform/fileops.h"
-#include "platform/memstream.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -59,11 +57,11 @@ TEST(FileOpsWin32, AFileThatAnotherProgramWritesIsNeitherReadNorReplaced) {
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(game, INVALID_HANDLE_VALUE);
 
-  TMemoryStream stream;
+  standin::TMemoryStream stream;
   try {
     stream.LoadFromFile(name);
     ADD_FAILURE() << "read a file another program holds";
-  } catch (const EFOpenError& e) {
+  } catch (const standin::EFOpenError& e) {
     // Said in words, not as the system's number.
     EXPECT_NE(std::string(e.what()).find("他のプログラムが使っています"), std::string::npos)
         << e.what();
@@ -73,8 +71,8 @@ TEST(FileOpsWin32, AFileThatAnotherProgramWritesIsNeitherReadNorReplaced) {
   EXPECT_NE(can.Text.find(velstora::CauseWords(velstora::SystemCause::HeldOpen)), std::string::npos)
       << can.Text;
   const Bytes fresh = {9};
-  EXPECT_THROW(AtomicReplaceFile(name, fresh.data(), fresh.size()), EFCreateError);
-  EXPECT_FALSE(velstora::CopyFile(name, dir / "KOUKAI2.BAK"));
+  EXPECT_THROW(AtomicReplaceFile(name, fresh.data(), fresh.size()), standin::EFCreateError);
+  EXPECT_FALSE(velstora::CopyWholeFile(name, dir / "KOUKAI2.BAK"));
   ::CloseHandle(game);
 
   EXPECT_EQ(ReadBytes(name), (Bytes{1, 2, 3}));

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {

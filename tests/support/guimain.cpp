@@ -12,7 +12,7 @@
 #include "tests/support/tempdir.h"
 
 #include "widgets/appsetup.h"
-#include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 
 namespace {
 

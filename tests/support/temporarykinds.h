@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fileops.h"
+#include "platform/fileops_testhelper.h"
 
 namespace velstora::testing {
 

@@ -25,6 +25,7 @@
 #include "tests/support/tempdir.h"
 #include "widgets/edit.h"
 #include "widgets/opendialog.h"
+#include "widgets/opendialog_testhelper.h"
 #include "widgets/radiogroup.h"
 #include "widgets/tabcontrol.h"
 #include "widgets/updown.h"

@@ -21,6 +21,7 @@
 
 #include "tests/support/tempdir.h"
 #include "widgets/msgbox.h"
+#include "widgets/msgbox_testhelper.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
   *out << text.toStdString();
@@ -189,13 +190,13 @@ TEST(HelpViewer, FindsTheFileInTheCurrentFolder) {
 TEST(HelpViewer, MissingFileIsReportedInThePlainMessageBox) {
   TempDir here;
   InFolder in(here.path());
-  velstora::testhooks::SetNextAnswer(IDOK);
+  velstora::testhooks::SetNextAnswer(standin::IDOK);
   velstora::ShowHelp(nullptr, "nowhere.hlp", 1);
   const auto boxes = velstora::testhooks::TakeAnsweredBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Caption, "widgets_helpviewer_guitest");
   EXPECT_EQ(boxes[0].Text, "ヘルプ ファイル「nowhere.hlp」が見つかりません。");
-  EXPECT_EQ(boxes[0].Flags, MB_OK);  // the plain message box: no icon
+  EXPECT_EQ(boxes[0].Flags, standin::MB_OK);  // the plain message box: no icon
 }
 
 TEST(HelpViewer, OpensBesideItsOwnerWhereTheScreenHasRoom) {

@@ -100,7 +100,7 @@ TEST(MessageBox, ErrorReportAddsAFullStopAndShowsTheStopIcon) {
     EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
     PressOk(box);
   });
-  velstora::Guarded([] { throw EConvertError("'abc' は整数ではありません"); });
+  velstora::Guarded([] { throw standin::EConvertError("'abc' は整数ではありません"); });
   EXPECT_TRUE(seen);
 }
 
@@ -113,11 +113,11 @@ struct Answer {
 
 TEST(MessageBox, QuestionHasYesDefaultAndEveryWayOutButYesIsNo) {
   const Answer answers[] = {
-      {"Enter", [](QMessageBox& b) { PressKey(b, Qt::Key_Return); }, IDYES},
-      {"Yes", [](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }, IDYES},
-      {"No", [](QMessageBox& b) { b.button(QMessageBox::No)->click(); }, IDNO},
-      {"Escape", [](QMessageBox& b) { PressKey(b, Qt::Key_Escape); }, IDNO},
-      {"close box", [](QMessageBox& b) { b.close(); }, IDNO},
+      {"Enter", [](QMessageBox& b) { PressKey(b, Qt::Key_Return); }, standin::IDYES},
+      {"Yes", [](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }, standin::IDYES},
+      {"No", [](QMessageBox& b) { b.button(QMessageBox::No)->click(); }, standin::IDNO},
+      {"Escape", [](QMessageBox& b) { PressKey(b, Qt::Key_Escape); }, standin::IDNO},
+      {"close box", [](QMessageBox& b) { b.close(); }, standin::IDNO},
   };
   for (const Answer& answer : answers) {
     SCOPED_TRACE(answer.how);
@@ -131,7 +131,8 @@ TEST(MessageBox, QuestionHasYesDefaultAndEveryWayOutButYesIsNo) {
       EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
       answer.act(box);
     });
-    EXPECT_EQ(ApplicationMessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION),
+    EXPECT_EQ(standin::ApplicationMessageBox("作業を終了しますか？", "終了",
+                                             standin::MB_YESNO | standin::MB_ICONQUESTION),
               answer.expected);
     EXPECT_TRUE(seen);
   }
@@ -146,10 +147,13 @@ TEST(MessageBox, TheSecondDefaultButtonMakesReturnAnswerNo) {
     int onReturn;
   };
   const Case cases[] = {
-      {"first", MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes, IDYES},
-      {"first, named", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1, QMessageBox::Yes, IDYES},
-      {"second", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, QMessageBox::No, IDNO},
-      {"second, no icon", MB_YESNO | MB_DEFBUTTON2, QMessageBox::No, IDNO},
+      {"first", standin::MB_YESNO | standin::MB_ICONQUESTION, QMessageBox::Yes, standin::IDYES},
+      {"first, named", standin::MB_YESNO | standin::MB_ICONQUESTION | standin::MB_DEFBUTTON1,
+       QMessageBox::Yes, standin::IDYES},
+      {"second", standin::MB_YESNO | standin::MB_ICONQUESTION | standin::MB_DEFBUTTON2,
+       QMessageBox::No, standin::IDNO},
+      {"second, no icon", standin::MB_YESNO | standin::MB_DEFBUTTON2, QMessageBox::No,
+       standin::IDNO},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,11 +167,12 @@ TEST(MessageBox, TheSecondDefaultButtonMakesReturnAnswerNo) {
         else
           box.button(QMessageBox::Yes)->click();  // the other answer is still there
       });
-      EXPECT_EQ(ApplicationMessageBox("上書きしますか？", "確認", c.flags),
-                byReturn ? c.onReturn : IDYES);
+      EXPECT_EQ(standin::ApplicationMessageBox("上書きしますか？", "確認", c.flags),
+                byReturn ? c.onReturn : standin::IDYES);
     }
   }
-  EXPECT_EQ(MB_DEFBUTTON2, 0x100);  // Windows' own value: flags mean the same on both systems
+  EXPECT_EQ(standin::MB_DEFBUTTON2,
+            0x100);  // Windows' own value: flags mean the same on both systems
 }
 
 // Our messages carry file names: a line too long for the box is broken between phrases, never
@@ -191,7 +196,9 @@ TEST(MessageBox, ALongMessageBreaksBetweenPhrasesAndEachLineIsShownWhole) {
     EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
     box.button(QMessageBox::No)->click();
   });
-  ApplicationMessageBox(text, "ファイル書き込み", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  standin::ApplicationMessageBox(
+      text, "ファイル書き込み",
+      standin::MB_YESNO | standin::MB_ICONQUESTION | standin::MB_DEFBUTTON2);
   ASSERT_GE(lines.size(), 3);  // the path makes the first line too long for one
   QString joined = lines.join(QString());
   joined.remove(QLatin1Char(' '));
@@ -275,8 +282,9 @@ TEST(MessageBox, SetUpGivesJapaneseButtonsAndFontStandIns) {
     EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")));
     box.button(QMessageBox::No)->click();
   });
-  EXPECT_EQ(ApplicationMessageBox("作業を終了しますか？", "終了", MB_YESNO | MB_ICONQUESTION),
-            IDNO);
+  EXPECT_EQ(standin::ApplicationMessageBox("作業を終了しますか？", "終了",
+                                           standin::MB_YESNO | standin::MB_ICONQUESTION),
+            standin::IDNO);
 }
 
 }  // namespace

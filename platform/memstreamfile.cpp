@@ -1,0 +1,113 @@
+// TMemoryStream's load from and save to a file: the system's files, so the platform's.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/exceptions.h"
+#include "base/memstream.h"
+#include "platform/fileidentity.h"
+#include "platform/fileops.h"
+#include "platform/inputfile.h"
+#include "platform/result.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* OpenError = "ﾌｧｲﾙ %s は開けません";
+// Why, after the text above: what a player can mend.
+constexpr const char* NoSuchFile = "そのファイルはありません";
+constexpr const char* NoPermission = "読み込む権限がありません";
+constexpr const char* IsFolder = "フォルダーです";
+constexpr const char* NotRegularFile = "通常のファイルではありません";
+constexpr const char* NameTooLong = "名前が長すぎます";
+constexpr const char* HeldOpen = "他のプログラムが使っています";
+constexpr const char* DeviceFailed = "ディスクからの読み込みに失敗しました";
+constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
+
+[[noreturn]] void ThrowOpenError(const std::string& name, const std::string& reason) {
+  throw EFOpenError(velstora::SubstituteArg(OpenError, name) + ": " + reason);
+}
+
+std::string Reason(const velstora::InputFile& file) {
+  using Failure = velstora::InputFile::Failure;
+  switch (file.Why()) {
+    case Failure::NoSuchFile:
+      return NoSuchFile;
+    case Failure::NoPermission:
+      return NoPermission;
+    case Failure::IsFolder:
+      return IsFolder;
+    case Failure::NotRegularFile:
+      return NotRegularFile;
+    case Failure::NameTooLong:
+      return NameTooLong;
+    default:
+      break;
+  }
+  switch (velstora::CauseOfSystemError(file.SystemError())) {
+    case velstora::SystemCause::HeldOpen:
+      return HeldOpen;
+    case velstora::SystemCause::IoError:
+      return DeviceFailed;
+    default: {
+      // The words are a sentence; here they follow a colon.
+      std::string words = velstora::SystemErrorWords(file.SystemError());
+      if (words.ends_with("。")) words.resize(words.size() - std::string_view("。").size());
+      return words;
+    }
+  }
+}
+
+}  // namespace
+
+void TMemoryStream::LoadFromFile(const std::string& name) {
+  // A FIFO, a folder or a device is refused without waiting on it.
+  velstora::InputFile file(name);
+  if (!file.Valid()) ThrowOpenError(name, Reason(file));
+
+  const int64_t size = file.Size();
+  // The block the previous-but-one load left is reused when it is large enough.
+  std::unique_ptr<std::byte[]> block;
+  int64_t capacity = size;
+  if (FSpare && FSpareCapacity >= size) {
+    block = std::move(FSpare);
+    capacity = FSpareCapacity;
+    FHasPrevious = false;  // its content goes now
+  } else {
+    block = Allocate(size);
+  }
+  int64_t done = 0;
+  while (done < size) {
+    const auto want = static_cast<std::size_t>(std::min<int64_t>(size - done, 1 << 30));
+    const int64_t got = file.Read(block.get() + done, want);
+    if (got <= 0) {
+      // An error, or the file shrank under us. The block stays for the next load; whatever it
+      // held before is gone.
+      FSpare = std::move(block);
+      FSpareCapacity = capacity;
+      FSpareSize = 0;
+      FHasPrevious = false;
+      throw EReadError(ReadError);
+    }
+    done += got;
+  }
+  // Only now the old content goes aside: a failed load leaves the stream as it was.
+  FSpare = std::move(FData);
+  FSpareCapacity = FCapacity;
+  FSpareSize = FSize;
+  FHasPrevious = true;
+  FData = std::move(block);
+  FSize = size;
+  FCapacity = capacity;
+  FPosition = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& name, const std::string& backup,
+                               std::optional<velstora::FileIdentity>* written) const {
+  velstora::AtomicReplaceFile(name, FData.get(), static_cast<std::size_t>(FSize), backup, written);
+}
+
+}  // namespace standin
