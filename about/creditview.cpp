@@ -1,7 +1,6 @@
 #include "about/creditview.h"
 
 #include <QPaintEvent>
-#include <QPainter>
 
 #include <cstring>
 
@@ -36,8 +35,7 @@ void CreditView::paintEvent(QPaintEvent* event) {
   QPoint corner;
   QImage* target = RowTarget(corner);
   if (target == nullptr) {
-    QPainter painter(this);
-    for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), Picture, part);
+    TImage::paintEvent(event);
     return;
   }
   // A tick repaints a few bands apart. A painter would clip to them all and blend span by span;
