@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "about/creditview.h"
 #include "about/texts.h"
 #include "base/exceptions.h"
 #include "placement/placement.h"
@@ -98,7 +99,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* AOwner) : TForm(AOwner) {
   Label1->move(112, 20);
   Label1->adjustSize();
 
-  pbxView = new TImage(Panel1);
+  pbxView = new velstora::CreditView(Panel1);
   pbxView->setObjectName(QStringLiteral("pbxView"));
   pbxView->setGeometry(8, 52, 300, 200);
   // Its bitmap covers it whole: nothing beneath needs painting when it repaints.

@@ -285,6 +285,40 @@ TEST_F(AboutBox, ShownBoxRepaintsEveryPixelATickChangesAndLittleElse) {
   EXPECT_LT(paintedPixels / 438, qint64(area.width()) * area.height() / 8);
 }
 
+// What the window holds is what the player sees: after each repaint the drawing area's place in
+// the window, and the area rendered on its own, show the bitmap's frame. Through a whole cycle,
+// and after the area was covered and shown again.
+TEST_F(AboutBox, WindowShowsTheBitmapAfterEveryRepaint) {
+  TfrmAboutMan box(nullptr);
+  box.Timer1->stop();
+  box.show();
+  QApplication::processEvents();
+  const QRect place(box.pbxView->mapTo(&box, QPoint(0, 0)), box.pbxView->size());
+  auto shown = [&] {
+    return box.screen()
+        ->grabWindow(box.winId())
+        .toImage()
+        .copy(place)
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  for (int tick = 1; tick <= 440; ++tick) {
+    box.Timer1Timer();
+    QApplication::processEvents();
+    ASSERT_EQ(shown(), box.Bitmap()) << "tick " << tick;
+    if (tick % 97 == 0) {
+      ASSERT_EQ(box.pbxView->grab().toImage().convertToFormat(QImage::Format_RGB32), box.Bitmap())
+          << "rendered on its own, tick " << tick;
+    }
+    if (tick == 250) {
+      box.pbxView->hide();
+      ASSERT_TRUE(velstora::testing::WaitFor([&] { return shown() != box.Bitmap(); }));
+      box.pbxView->show();
+      ASSERT_TRUE(velstora::testing::WaitFor([&] { return shown() == box.Bitmap(); }))
+          << "shown again";
+    }
+  }
+}
+
 TEST_F(AboutBox, MemoWithoutLinesOnlyShowsTheBackgroundAtOffsetZero) {
   TfrmAboutMan box(nullptr);
   box.Memo1->SetLines({});
