@@ -53,34 +53,6 @@ int ReadFrom(int folder, const std::string& name, int flags, FileContent& conten
   return 0;
 }
 
-int SyncFd(int fd) {
-  return SyncFile(fd);
-}
-
-// Some file systems cannot sync a folder (EINVAL): then the whole file system is synced.
-int SyncFolderFd(int fd) {
-  return SyncFolder(fd, true, fd);
-}
-
-// The file is given its mode, its bytes, its time and is synced: then only its name is missing.
-int Fill(int fd, const void* data, std::size_t size, const FileTime& modified) {
-  if (::fchmod(fd, 0600) != 0) return Errno();
-  if (const int rc = WriteAll(fd, data, size)) return rc;
-  const struct timespec times[2] = {
-      {0, UTIME_NOW},
-      {static_cast<time_t>(modified.Seconds), static_cast<long>(modified.Nanoseconds)}};
-  if (::futimens(fd, times) != 0) return Errno();
-  return SyncFd(fd);
-}
-
-int Close(UniqueFd& fd) {
-  return CloseChecked(fd.Release());
-}
-
-bool Unsupported(int error) {
-  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
 }  // namespace
 
 struct OwnFolder::THeld {
@@ -135,7 +107,7 @@ int OwnFolder::Open(const std::string& path, bool create) {
         const UniqueFd above(::open(slash == 0 ? "/" : prefix.substr(0, slash).c_str(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!above.Valid()) return Errno();
-        if (const int rc = SyncFolderFd(above.Get())) return rc;
+        if (const int rc = SyncFolder(above.Get(), true, above.Get())) return rc;
       } else if (errno != EEXIST) {
         return errno == EPERM ? EACCES : Errno();
       }
@@ -175,37 +147,7 @@ int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool 
 int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t size,
                           const FileTime& modified) const {
   if (!UsableName(name)) return EINVAL;
-
-  // Unnamed until it is whole, where the file system has such files: a kill leaves nothing.
-  if (!NamedTemporaryFilesForced()) {
-    UniqueFd fd(::openat(FHeld->Fd.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd.Valid()) {
-      if (const int rc = Fill(fd.Get(), data, size, modified)) return rc;
-      const std::string proc = "/proc/self/fd/" + std::to_string(fd.Get());
-      if (::linkat(AT_FDCWD, proc.c_str(), FHeld->Fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        if (const int rc = Sync()) return rc;
-        return Close(fd);
-      }
-      if (errno != ENOENT) return Errno();  // ENOENT: no /proc; a named file will do
-    } else if (!Unsupported(errno)) {
-      return Errno();
-    }
-  }
-
-  // Else under a temporary name, given the final name by a link that never replaces one. Only
-  // such files leave temporary names, so only they look for the names of the dead.
-  velstora::ClearLeftovers(FHeld->Fd.Get(), {});
-  std::string temp;
-  int raw = -1;
-  if (const int rc = OpenTemporary(FHeld->Fd.Get(), name, raw, temp)) return rc;
-  UniqueFd fd(raw);
-  int rc = Fill(fd.Get(), data, size, modified);
-  if (rc == 0) rc = Close(fd);
-  if (rc != 0) {
-    Remove(temp);
-    return rc;
-  }
-  return LinkNew(FHeld->Fd.Get(), temp, name);
+  return CreateNewAt(FHeld->Fd.Get(), name, data, size, modified.Seconds, modified.Nanoseconds);
 }
 
 void OwnFolder::ClearLeftovers() const {
@@ -253,7 +195,8 @@ int OwnFolder::Remove(const std::string& name) const {
 }
 
 int OwnFolder::Sync() const {
-  return SyncFolderFd(FHeld->Fd.Get());
+  // Some file systems cannot sync a folder (EINVAL): then the whole file system is synced.
+  return SyncFolder(FHeld->Fd.Get(), true, FHeld->Fd.Get());
 }
 
 }  // namespace velstora

@@ -156,35 +156,6 @@ int HoldFolder(const std::wstring& path, bool links_refused, UniqueHandle& held)
   return 0;
 }
 
-std::wstring TempName() {
-  return Utf16(TemporaryName({}, 255)).value_or(std::wstring());
-}
-
-// A process killed between making its file and naming it leaves the temporary name; only names
-// of processes that are gone are touched.
-void RemoveStaleTemps(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW(Join(folder, L".*").c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring entry = found.cFileName;
-    const auto owner = TemporaryOwner(Utf8(entry), {}, 255);
-    if (owner && *owner != CurrentProcess() && ProcessGone(*owner))
-      ::DeleteFileW(Join(folder, entry).c_str());
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-}
-
-// The file is given its bytes and its time and is flushed: then only its name is missing.
-int Fill(HANDLE file, const void* data, std::size_t size, const FileTime& modified) {
-  if (!WriteAll(file, data, size)) return Errno();
-  const FILETIME time = FileTimeOf(modified.Seconds, modified.Nanoseconds);
-  if (!::SetFileTime(file, nullptr, nullptr, &time)) return Errno();
-  if (!::FlushFileBuffers(file)) return Errno();
-  return 0;
-}
-
 }  // namespace
 
 struct OwnFolder::THeld {
@@ -294,32 +265,13 @@ int OwnFolder::CreateFile(const std::string& name, const void* data, std::size_t
   const auto wide = Utf16Name(name);
   if (!wide) return EINVAL;
 
-  // Made under a temporary name and named only when whole. Only such files leave temporary
-  // names, so only they look for the names of the dead.
-  RemoveStaleTemps(FHeld->Path);
-  std::wstring temp;
-  UniqueHandle file;
-  for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
-    temp = Join(FHeld->Path, TempName());
-    file.Reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) return Errno();
-  }
-  if (!file.Valid()) return EEXIST;
-  int rc = Fill(file.Get(), data, size, modified);
-  if (!::CloseHandle(file.Release()) && rc == 0) rc = Errno();
-  // Without MOVEFILE_REPLACE_EXISTING a taken name (by anything, a link included) stays as it
-  // is; written through, the name is on disk when the call returns.
-  if (rc == 0 &&
-      !::MoveFileExW(temp.c_str(), Join(FHeld->Path, *wide).c_str(), MOVEFILE_WRITE_THROUGH))
-    rc = Errno();
-  ::DeleteFileW(temp.c_str());
-  if (rc != 0) return rc;
+  const FILETIME time = FileTimeOf(modified.Seconds, modified.Nanoseconds);
+  if (const DWORD error = CreateNewIn(FHeld->Path, *wide, data, size, time)) return Errno(error);
   return Sync();
 }
 
 void OwnFolder::ClearLeftovers() const {
-  RemoveStaleTemps(FHeld->Path);
+  velstora::ClearLeftovers(FHeld->Path, {});
 }
 
 int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
