@@ -214,7 +214,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
   // status (another program's second write through a shared mapping, a file system without
   // change times).
   FileContent asItIs;
-  const bool haveBytes = ReadRegularFile(FName, asItIs) == 0;
+  const bool haveBytes = ReadRegularFile(FName, asItIs).Ok();
   const std::uint64_t hashNow = haveBytes ? HashBytes(asItIs.Bytes.data(), asItIs.Bytes.size()) : 0;
   const bool unchanged = StillAsRead() && (!haveBytes || !FContentHash || hashNow == *FContentHash);
   const auto now = unchanged ? FIdentity : IdentifyFile(FName);
@@ -313,7 +313,7 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
   const ReadResult generation = SaveHistory(FName).Read(which);
   if (!generation.Ok()) {
     const bool damaged =
-        generation.Cause == HistoryCause::Damaged || generation.Cause == HistoryCause::Unreadable;
+        generation.Why == HistoryCause::Damaged || generation.Why == HistoryCause::Unreadable;
     return {damaged ? Cause::Damaged : Cause::NoBackUpFile, generation.Text};
   }
   const std::vector<uint8_t> before = FImage.Bytes();
