@@ -158,7 +158,7 @@ std::string SaveSession::KeptCopy::Note() const {
     AddLine(note,
             (BackUpName.empty() ? BackUpFailure : SubstituteArg(BackUpNotMadeText, BackUpName)) +
                 SubstituteArg(KeptInHistoryText, std::to_string(Generation)));
-  AddLine(note, HistoryFailure);
+  AddLine(note, HistoryFailure.Text);
   return note;
 }
 
@@ -182,7 +182,7 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
       kept.Generation = generation.Number;
       kept.CopyName = generation.Path;
     } else {
-      kept.HistoryFailure = generation.Text;
+      kept.HistoryFailure = generation;
     }
   }
   if (backUp) {
@@ -230,7 +230,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
 
   // What makes the write impossible is found before the backup or the history is touched: a
   // read-only save must not cost the backup of the file as it was before.
-  if (const Result can = CanReplace(FName); !can.Ok()) return {Cause::WriteFailed, can.Text};
+  if (const Result can = CanReplace(FName); !can.Ok()) return {Cause::WriteFailed, can};
 
   // Bytes equal to the file's replace nothing: the backup keeps the copy it has, which may be the
   // only one of the file before the write that is now repeated.
@@ -243,9 +243,11 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
     Outcome none = Said(Cause::NoBackUp, NoBackUpText, named);
     none.Question = SubstituteArg(NoBackUpQuestion, named);
     // The history could not keep it either: said in the question, and why in the text.
-    if (!kept.HistoryFailure.empty()) {
-      none.Text = kept.HistoryFailure + "\n" + none.Text;
-      none.Question = kept.HistoryFailure + "\n" + none.Question;
+    if (!kept.HistoryFailure.Ok()) {
+      none.Text = kept.HistoryFailure.Text + "\n" + none.Text;
+      none.Question = kept.HistoryFailure.Text + "\n" + none.Question;
+      none.System = kept.HistoryFailure.Cause;
+      none.SystemError = kept.HistoryFailure.SystemError;
     }
     if (!kept.BackUpFailure.empty()) none.Text = kept.BackUpFailure + "\n" + none.Text;
     none.Lifts = Consent::WithoutBackUp;
@@ -275,7 +277,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
       FContentHash = hash;
       FAbsent = false;
     }
-    Outcome failed{Cause::WriteFailed, replaced.Text};
+    Outcome failed{Cause::WriteFailed, replaced};
     AddLine(failed.Text, overtaken);
     return failed;
   }
@@ -314,7 +316,7 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
   if (!generation.Ok()) {
     const bool damaged =
         generation.Why == HistoryCause::Damaged || generation.Why == HistoryCause::Unreadable;
-    return {damaged ? Cause::Damaged : Cause::NoBackUpFile, generation.Text};
+    return {damaged ? Cause::Damaged : Cause::NoBackUpFile, generation};
   }
   const std::vector<uint8_t> before = FImage.Bytes();
   if (!FImage.Assign(generation.Bytes)) {

@@ -101,7 +101,7 @@ class SaveSession {
     std::string BackUpName;       // its name, for the messages; empty with wildcards
     std::string BackUpFailure;    // why it could not be made (the component's text)
     std::int64_t Generation = 0;  // the generation in the history; 0 when none was kept
-    std::string HistoryFailure;   // why it could not go into the history
+    Result HistoryFailure;        // why it could not go into the history (Ok: it went)
 
     // What the player is told beside the outcome: the copies that could not be made.
     std::string Note() const;

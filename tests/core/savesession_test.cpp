@@ -201,6 +201,34 @@ TEST_F(SessionTest, AWriteOfTheBytesOnDiskRotatesNoBackUp) {
   EXPECT_EQ(ReadBytes(backup), edited);
 }
 
+// A step below that failed comes up with its cause and error, not as a text alone: the save that
+// cannot be replaced, and the history that cannot keep the file when no backup can either.
+TEST_F(SessionTest, AFailureBelowKeepsItsCause) {
+  PrivateDataHome blocked;
+  blocked.Block();
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(testing::Path(save), read_only);
+  ASSERT_TRUE(session.Open(save).Ok());
+  image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+  const Outcome refused = session.Write();
+  fs::permissions(testing::Path(save), read_only | fs::perms::owner_write);
+  EXPECT_EQ(refused.Why, Cause::WriteFailed);
+  EXPECT_EQ(refused.System, SystemCause::ReadOnlyFile);
+  EXPECT_NE(refused.Text.find(CauseWords(SystemCause::ReadOnlyFile)), std::string::npos)
+      << refused.Text;
+  EXPECT_FALSE(fs::exists(testing::Path(backup)));
+
+  // ".BAK" does not fit beside this name, and the data folder is a file.
+  const std::string unbacked = dir / std::string(testing::NameMax() - 2, 'x');
+  WriteBytes(unbacked, original);
+  ASSERT_TRUE(session.Open(unbacked).Ok());
+  image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+  const Outcome none = session.Write();
+  EXPECT_EQ(none.Why, Cause::NoBackUp);
+  EXPECT_EQ(none.System, SystemCause::Refused);
+  EXPECT_EQ(ReadBytes(unbacked), original);
+}
+
 // Another velstora writer holds the save's lock: this one waits, then gives up, writing nothing.
 TEST_F(SessionTest, AWriterThatCannotGetTheLockGivesUp) {
   ASSERT_TRUE(session.Open(save).Ok());
