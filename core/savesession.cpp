@@ -78,13 +78,13 @@ Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
 Outcome SaveSession::ReadWhole(const std::string& name, TZebFileDump& image, SizeRule rule,
                                std::optional<FileIdentity>& read, std::uint64_t& hash) {
   // Larger than any save: refused before it is read, so that it never fills the memory.
-  if (const auto status = StatFile(name); status && status->Size > MaxSaveFileSize)
-    return Said(Cause::TooLarge, TooLargeForSaveText, name);
-  const std::string previous = image.FileName;
   // The file's status on both sides of the read: the same, and settled before it, so that no
   // change can have come in between; else the file is read once more and must hash as the
   // bytes we hold.
   const auto before = StatFile(name);
+  if (before && before->Size > MaxSaveFileSize)
+    return Said(Cause::TooLarge, TooLargeForSaveText, name);
+  const std::string previous = image.FileName;
   image.FileName = name;
   if (!image.Load()) {
     image.FileName = previous;
@@ -216,7 +216,11 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
   FileContent asItIs;
   const bool haveBytes = ReadRegularFile(FName, asItIs).Ok();
   const std::uint64_t hashNow = haveBytes ? HashBytes(asItIs.Bytes.data(), asItIs.Bytes.size()) : 0;
-  const bool unchanged = StillAsRead() && (!haveBytes || !FContentHash || hashNow == *FContentHash);
+  // With the bytes in hand their hash settles what a fresh read would: the status alone is asked.
+  const bool unchanged =
+      haveBytes && FIdentity && FContentHash
+          ? SameStat(StatFile(FName), FIdentity) && hashNow == *FContentHash
+          : StillAsRead() && (!haveBytes || !FContentHash || hashNow == *FContentHash);
   const auto now = unchanged ? FIdentity : IdentifyFile(FName);
   const bool agreed = consent.OverwriteChange && now == FSeenChange &&
                       (!haveBytes || (now && now->ContentHash == hashNow));
