@@ -167,6 +167,9 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
   KeptCopy kept;
   kept.BackUpWanted = backUp;
   kept.BackUpName = BackUpName();
+  // A backup whose name was left to the save's folder sync may have been cut off by a crash after
+  // its link: no copy made now would take that temporary name away.
+  if (!backUp && !kept.BackUpName.empty()) ClearLeftoversOf(kept.BackUpName);
   if (!NameExists(FName)) {
     kept.Durable = true;  // no file: nothing of it can be lost
     return kept;
@@ -188,8 +191,12 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
   if (backUp) {
     // Exactly the file written: its name as it is, blanks and all, and a backup name derived
     // from it.
-    kept.BackUpFailure =
-        kept.BackUpName.empty() ? BackUpWildcardsText() : BackUpCopy(FName, kept.BackUpName);
+    // With the generation durable, the backup's name needs no sync of its own: the save's
+    // replace syncs the same folder after it, and until then the generation holds the file.
+    const bool generationDurable = kept.Generation != 0;
+    kept.BackUpFailure = kept.BackUpName.empty()
+                             ? BackUpWildcardsText()
+                             : BackUpCopy(FName, kept.BackUpName, !generationDurable);
     kept.BackedUp = kept.BackUpFailure.empty();
     if (kept.BackedUp) {
       kept.Durable = true;

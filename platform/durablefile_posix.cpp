@@ -343,7 +343,7 @@ enum class Published {
 };
 
 // Puts the complete, synced temporary file in the place of its name and makes that durable.
-Published Publish(Temp& temp, const Place& place) {
+Published Publish(Temp& temp, const Place& place, bool syncFolder = true) {
   if (temp.Name.empty()) {
     const std::string proc = "/proc/self/fd/" + std::to_string(temp.Fd.Get());
     for (int attempt = 0; attempt < 100 && temp.Name.empty(); ++attempt) {
@@ -359,7 +359,7 @@ Published Publish(Temp& temp, const Place& place) {
     return Published::Failed;
   temp.Name.clear();  // it is the target now
   // The descriptor stays open until here: a write-only folder is synced through it.
-  const bool synced = SyncFolder(place, temp.Fd.Get());
+  const bool synced = !syncFolder || SyncFolder(place, temp.Fd.Get());
   const bool closed = Close(temp.Fd);
   return synced && closed ? Published::Done : Published::Unconfirmed;
 }
@@ -673,7 +673,7 @@ void ForceNoExchange(bool on) {
   g_no_exchange = on;
 }
 
-bool CopyFile(const std::string& source, const std::string& target) {
+bool CopyFile(const std::string& source, const std::string& target, bool syncFolder) {
   const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat src {};
   if (!in.Valid() || ::fstat(in.Get(), &src) != 0 || !S_ISREG(src.st_mode)) return false;
@@ -709,7 +709,7 @@ bool CopyFile(const std::string& source, const std::string& target) {
     // As far as we may: a copy of another user's file may well be ours.
     static_cast<void>(CarryOver(in.Get(), src, src.st_mode & 0777, temp.Fd.Get()));
     if (!CopyContent(in.Get(), temp.Fd.Get()) || !Sync(temp.Fd.Get())) return false;
-    const Published published = Publish(temp, place);
+    const Published published = Publish(temp, place, syncFolder);
     if (published != Published::NoName) return published == Published::Done;
   }
   return false;

@@ -397,7 +397,7 @@ void SkipReadBack(bool on) {
 // Windows has no exchange of two names: ExchangeFiles always answers Unsupported.
 void ForceNoExchange(bool) {}
 
-bool CopyFile(const std::string& source, const std::string& target) {
+bool CopyFile(const std::string& source, const std::string& target, bool) {
   const auto from = Utf16Name(source), to = Utf16Name(target);
   if (!from || !to || from->empty() || to->empty()) return false;
   // Other readers may share the source, a writer at work may not: its bytes would be torn.

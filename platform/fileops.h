@@ -37,8 +37,9 @@ namespace velstora {
 // process may not write, when target's folder keeps every name given in it (append-only or
 // immutable: a temporary name could never go again), and when the copy cannot be written or made
 // durable; no file changes then, except a target already replaced when only its folder's sync
-// failed.
-bool CopyFile(const std::string& source, const std::string& target);
+// failed. Without syncFolder the copy's name is left for a later sync of its folder (a copy that
+// is not the only durable one of its content); on Windows the name is written through anyway.
+bool CopyFile(const std::string& source, const std::string& target, bool syncFolder = true);
 
 // What a name itself stands for, a link not followed. On Windows the node is the volume's serial
 // number and the file's index, and the permissions 0666, or 0444 for a read-only file.

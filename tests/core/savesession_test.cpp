@@ -211,22 +211,21 @@ TEST_F(SessionTest, AFailureBelowKeepsItsCause) {
   ASSERT_TRUE(session.Open(save).Ok());
   image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
   const Outcome refused = session.Write();
-  fs::permissions(testing::Path(save), read_only | fs::perms::owner_write);
   EXPECT_EQ(refused.Why, Cause::WriteFailed);
   EXPECT_EQ(refused.System, SystemCause::ReadOnlyFile);
   EXPECT_NE(refused.Text.find(CauseWords(SystemCause::ReadOnlyFile)), std::string::npos)
       << refused.Text;
   EXPECT_FALSE(fs::exists(testing::Path(backup)));
 
-  // ".BAK" does not fit beside this name, and the data folder is a file.
-  const std::string unbacked = dir / std::string(testing::NameMax() - 2, 'x');
-  WriteBytes(unbacked, original);
-  ASSERT_TRUE(session.Open(unbacked).Ok());
+  // A folder where the backup goes, and the data folder is a file.
+  fs::permissions(testing::Path(save), read_only | fs::perms::owner_write);
+  fs::create_directory(testing::Path(backup));
+  ASSERT_TRUE(session.Open(save).Ok());
   image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
   const Outcome none = session.Write();
   EXPECT_EQ(none.Why, Cause::NoBackUp);
-  EXPECT_EQ(none.System, SystemCause::Refused);
-  EXPECT_EQ(ReadBytes(unbacked), original);
+  EXPECT_EQ(none.System, SystemCause::Refused) << none.Text;
+  EXPECT_EQ(ReadBytes(save), original);
 }
 
 // Another velstora writer holds the save's lock: this one waits, then gives up, writing nothing.
