@@ -96,6 +96,16 @@ void ClearLeftovers(const std::wstring& folder, const std::wstring& base) {
   ::FindClose(search);
 }
 
+DWORD SyncFolder(const std::wstring& folder) {
+  const UniqueHandle held(::CreateFileW(
+      folder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!held.Valid()) return ::GetLastError();
+  if (::FlushFileBuffers(held.Get())) return 0;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_INVALID_FUNCTION ? 0 : error;
+}
+
 DWORD CreateNewIn(const std::wstring& folder, const std::wstring& name, const void* data,
                   std::size_t size, const FILETIME& modified) {
   // Made under a temporary name and named only when whole. Only such files leave temporary

@@ -20,6 +20,11 @@ std::wstring TemporaryPath(const std::wstring& folder, const std::wstring& base)
 // process is gone: what a writer killed between making its file and naming it left.
 void ClearLeftovers(const std::wstring& folder, const std::wstring& base);
 
+// Commits the names made and removed in folder with the folder's own flush, where the file system
+// flushes folders (elsewhere there is nothing to do: names given by a move are written through).
+// 0, or the system's error.
+DWORD SyncFolder(const std::wstring& folder);
+
 // Makes the new file name in folder holding size bytes of data, modified at the given time,
 // complete and flushed under a temporary name before it has its name, and never in place of a
 // name that is taken (ERROR_FILE_EXISTS or ERROR_ALREADY_EXISTS then). 0, or the system's error.

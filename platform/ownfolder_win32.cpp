@@ -27,7 +27,6 @@ namespace {
 // removal of themselves.
 constexpr DWORD FolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD FolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
 constexpr DWORD DiskQuotaExceeded = 1295;
 
@@ -322,14 +321,8 @@ Result OwnFolder::Remove(const std::string& name) const {
 }
 
 Result OwnFolder::Sync() const {
-  // Names given here by a move are written through already; a folder made here, or a name
-  // removed, is committed with the folder's own flush where the file system flushes folders.
-  const UniqueHandle folder(::CreateFileW(FHeld->Path.c_str(), GENERIC_WRITE, ShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.Valid()) return FromErrno(Errno());
-  if (::FlushFileBuffers(folder.Get())) return FromErrno(0);
-  const DWORD error = ::GetLastError();
-  return FromErrno(error == ERROR_INVALID_FUNCTION ? 0 : Errno(error));
+  const DWORD error = SyncFolder(FHeld->Path);
+  return FromErrno(error == 0 ? 0 : Errno(error));
 }
 
 }  // namespace velstora
