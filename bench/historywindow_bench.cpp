@@ -42,8 +42,7 @@ std::string SaveWithHistory(const std::string& folder) {
   for (std::size_t i = 0; i < SaveSize; ++i) bytes[i] = static_cast<unsigned char>(i * 131 >> 3);
   velstora::AtomicReplaceFile(save, bytes.data(), bytes.size());
   TZebFileDump image;
-  TZebBackUpFile backup;
-  velstora::SaveSession session(image, backup);
+  velstora::SaveSession session(image);
   if (!session.Open(save).Ok()) std::abort();
   for (int i = 0; i < Generations; ++i) {
     image.Offset = 3426 + 33659 * (i % 10);

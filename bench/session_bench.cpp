@@ -73,8 +73,7 @@ void BM_SideBySide(benchmark::State& state) {
 
   const std::string name = MakeFile(size, "KOUKAI2.DAT");
   TZebFileDump image;
-  TZebBackUpFile backup;
-  velstora::SaveSession session(image, backup);
+  velstora::SaveSession session(image);
   if (!session.Open(name).Ok()) state.SkipWithError("open failed");
   velstora::WriteConsent consent;
   consent.WithoutBackUp = !backed_up;

@@ -9,7 +9,7 @@ LoadedFile ReadFile(const std::string& name, SizeRule rule) {
   file.Name = name;
   file.Image = std::make_unique<TZebFileDump>();
   file.BackUp = std::make_unique<TZebBackUpFile>();
-  file.Session = std::make_unique<SaveSession>(*file.Image, *file.BackUp);
+  file.Session = std::make_unique<SaveSession>(*file.Image);
   ThrowUnlessOk(file.Session->Open(name, rule));
   file.Bytes = file.Image->Bytes();
   return file;

@@ -135,7 +135,10 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY velstora)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PROJECT_CONFIG_FILE ${windows}/cpackoptions.cmake)
-set(CPACK_RESOURCE_FILE_LICENSE ${texts}/LICENSE.txt)
+# The licence page names Qt's: only the build with the window has it (the core's makes no package).
+if(VELSTORA_GUI)
+  set(CPACK_RESOURCE_FILE_LICENSE ${texts}/LICENSE.txt)
+endif()
 set(CPACK_NSIS_MUI_ICON ${VELSTORA_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VELSTORA_ICON})
 # Our installer in place of CPack's: CPack looks for NSIS.template.in in the module path.

@@ -147,6 +147,7 @@ std::string BackUpWildcardsText() {
   return Wildcards;
 }
 
-std::string BackUpCopy(const std::string& name, const std::string& backup) {
-  return velstora::CopyWholeFile(name, backup) ? std::string() : std::string(BackUpFailed);
+std::string BackUpCopy(const std::string& name, const std::string& backup, bool syncFolder) {
+  return velstora::CopyWholeFile(name, backup, syncFolder) ? std::string()
+                                                           : std::string(BackUpFailed);
 }

@@ -30,5 +30,5 @@ std::optional<std::string> BackUpNameOf(const std::string& name);
 // The text MakeBackUpName gives for a name with wildcards.
 std::string BackUpWildcardsText();
 // BackUp's copy of exactly name to exactly backup, neither trimmed; empty on success, else the
-// text BackUp gives.
-std::string BackUpCopy(const std::string& name, const std::string& backup);
+// text BackUp gives. Without syncFolder the backup's name waits for its folder's next sync.
+std::string BackUpCopy(const std::string& name, const std::string& backup, bool syncFolder = true);

@@ -22,28 +22,36 @@ constexpr int KeySlots = 16;
 constexpr int NumberWidth = 6;
 constexpr std::int64_t MaxNumber = MaxGenerationNumber;
 
-HistoryStatus Fail(HistoryCause cause, std::string text) {
-  return {cause, std::move(text)};
+// error: the system's failure behind it, when there was one.
+HistoryStatus Fail(HistoryCause cause, std::string text, const Result& error = {}) {
+  HistoryStatus status;
+  static_cast<Result&>(status) = Result::Failed(error.Ok() ? SystemCause::Other : error.Cause,
+                                                error.SystemError, std::move(text));
+  status.Why = cause;
+  return status;
 }
 
 // Why a file could not be made in the history folder at path.
-HistoryStatus WriteFailure(int error, const std::string& path) {
-  if (NoRoomLeft(error))
-    return Fail(HistoryCause::DiskFull, SubstituteArg(NotKeptDiskFullText, path));
-  if (WriteRefused(error))
-    return Fail(HistoryCause::CannotWrite, SubstituteArg(NotKeptNoPermissionText, path));
-  // Any other reason in words, on a line of its own.
-  return Fail(HistoryCause::CannotWrite,
-              SubstituteArg(NotKeptText, path) + "\n" + FolderErrorWords(error));
+HistoryStatus WriteFailure(const Result& error, const std::string& path) {
+  switch (error.Cause) {
+    case SystemCause::DiskFull:
+      return Fail(HistoryCause::DiskFull, SubstituteArg(NotKeptDiskFullText, path), error);
+    case SystemCause::NoPermission:
+    case SystemCause::ReadOnlyVolume:
+      return Fail(HistoryCause::CannotWrite, SubstituteArg(NotKeptNoPermissionText, path), error);
+    default:  // any other reason in words, on a line of its own
+      return Fail(HistoryCause::CannotWrite, SubstituteArg(NotKeptText, path) + "\n" + error.Text,
+                  error);
+  }
 }
 
 // Why a folder of the history could not be opened (or made): refused (a link, a file, another
 // user's folder), or not to be written or read.
-HistoryStatus FolderFailure(int error, const std::string& path, bool writing) {
-  if (FolderRefused(error))
-    return Fail(HistoryCause::FolderRefused, SubstituteArg(FolderRefusedText, path));
+HistoryStatus FolderFailure(const Result& error, const std::string& path, bool writing) {
+  if (error.Cause == SystemCause::Refused)
+    return Fail(HistoryCause::FolderRefused, SubstituteArg(FolderRefusedText, path), error);
   if (writing) return WriteFailure(error, path);
-  return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
+  return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path), error);
 }
 
 std::string Hex(std::uint64_t value) {
@@ -102,11 +110,11 @@ std::optional<Entry> ParseGenerationName(const FolderEntry& file) {
 // (links, folders) included, as their numbers are taken. Of two files of one generation (a keep
 // that marked it held again was stopped before it removed the old name) the later held counts.
 // stale, when given, gets the names of such older files.
-int Scan(const OwnFolder& folder, std::vector<Entry>& entries,
-         std::vector<std::string>* stale = nullptr) {
+Result Scan(const OwnFolder& folder, std::vector<Entry>& entries,
+            std::vector<std::string>* stale = nullptr) {
   entries.clear();
   std::vector<FolderEntry> files;
-  if (const int rc = folder.List(files)) return rc;
+  if (Result rc = folder.List(files); !rc.Ok()) return rc;
   for (const auto& file : files)
     if (auto entry = ParseGenerationName(file)) entries.push_back(std::move(*entry));
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -123,7 +131,7 @@ int Scan(const OwnFolder& folder, std::vector<Entry>& entries,
     kept.push_back(std::move(entry));
   }
   entries = std::move(kept);
-  return 0;
+  return {};
 }
 
 std::vector<Entry> RegularOnly(const std::vector<Entry>& entries) {
@@ -149,10 +157,10 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
   if (!real) return Fail(HistoryCause::SaveUnreadable, SubstituteArg(SaveNotFoundText, saveName));
 
   OwnFolder top, app;
-  int rc = top.Open(data, create);
-  if (rc == 0) rc = app.OpenChild(top, AppFolder, create);
-  if (NotThere(rc) && !create) return {};
-  if (rc != 0) return FolderFailure(rc, JoinPath(data, AppFolder), create);
+  Result rc = top.Open(data, create);
+  if (rc.Ok()) rc = app.OpenChild(top, AppFolder, create);
+  if (rc.Cause == SystemCause::NotFound && !create) return {};
+  if (!rc.Ok()) return FolderFailure(rc, JoinPath(data, AppFolder), create);
 
   const std::string key = Hex(HistoryHash(real->data(), real->size()));
   const std::string recorded = *real + "\n";
@@ -160,27 +168,28 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
     const std::string name = slot == 1 ? key : key + "-" + std::to_string(slot);
     const std::string path = JoinPath(app.Path(), name);
     rc = folder.OpenChild(app, name, create);
-    if (NotThere(rc) && !create) return {};
-    if (rc != 0) return FolderFailure(rc, path, create);
+    if (rc.Cause == SystemCause::NotFound && !create) return {};
+    if (!rc.Ok()) return FolderFailure(rc, path, create);
 
     FileContent stored;
     rc = folder.ReadFile(PathFile, stored);
-    if (NotThere(rc)) {
+    if (rc.Cause == SystemCause::NotFound) {
       // Made, and the process ended before it was named: ours while it holds nothing.
       std::vector<Entry> entries;
-      if (Scan(folder, entries) != 0 || !entries.empty())
+      if (!Scan(folder, entries).Ok() || !entries.empty())
         return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
       if (!create) return {};
       rc = folder.WriteNewFile(PathFile, recorded.data(), recorded.size(), Now());
-      if (NameTaken(rc)) {
+      if (rc.Cause == SystemCause::Exists) {
         rc = folder.ReadFile(PathFile, stored);  // another keeper named it meanwhile
-      } else if (rc == 0) {
+      } else if (rc.Ok()) {
         stored.Bytes.assign(recorded.begin(), recorded.end());
       } else {
         return WriteFailure(rc, path);
       }
     }
-    if (rc != 0) return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path));
+    if (!rc.Ok())
+      return Fail(HistoryCause::Unreadable, SubstituteArg(FolderUnreadableText, path), rc);
     if (std::string(stored.Bytes.begin(), stored.Bytes.end()) == recorded) {
       exists = true;
       return {};
@@ -189,9 +198,9 @@ HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder
   return Fail(HistoryCause::FolderRefused, SubstituteArg(FolderRefusedText, app.Path()));
 }
 
-template <typename Result>
-Result Failed(HistoryStatus status) {
-  Result result;
+template <typename Answer>
+Answer Failed(HistoryStatus status) {
+  Answer result;
   static_cast<HistoryStatus&>(result) = std::move(status);
   return result;
 }
@@ -221,9 +230,9 @@ std::int64_t LastHeld(const std::vector<Entry>& entries) {
 ReadResult ReadEntry(const OwnFolder& folder, const Entry& entry, bool original) {
   const std::string path = JoinPath(folder.Path(), entry.File.Name);
   FileContent kept;
-  if (folder.ReadFile(entry.File.Name, kept) != 0)
+  if (Result rc = folder.ReadFile(entry.File.Name, kept); !rc.Ok())
     return Failed<ReadResult>(
-        Fail(HistoryCause::Unreadable, SubstituteArg(GenerationUnreadableText, path)));
+        Fail(HistoryCause::Unreadable, SubstituteArg(GenerationUnreadableText, path), rc));
   if (HistoryHash(kept.Bytes.data(), kept.Bytes.size()) != entry.Hash)
     return Failed<ReadResult>(
         Fail(HistoryCause::Damaged, SubstituteArg(GenerationDamagedText, path)));
@@ -278,9 +287,9 @@ SaveHistory::SaveHistory(std::string saveName) : FSaveName(std::move(saveName)) 
 
 KeepResult SaveHistory::KeepCurrent() const {
   FileContent now;
-  if (ReadRegularFile(FSaveName, now) != 0)
+  if (Result rc = ReadRegularFile(FSaveName, now); !rc.Ok())
     return Failed<KeepResult>(
-        Fail(HistoryCause::SaveUnreadable, SubstituteArg(SaveUnreadableText, FSaveName)));
+        Fail(HistoryCause::SaveUnreadable, SubstituteArg(SaveUnreadableText, FSaveName), rc));
   return Keep(now.Bytes.data(), now.Bytes.size(), now.Modified);
 }
 
@@ -291,7 +300,7 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
     return Failed<KeepResult>(std::move(status));
   std::vector<Entry> entries;
   std::vector<std::string> stale;
-  if (const int rc = Scan(folder, entries, &stale))
+  if (Result rc = Scan(folder, entries, &stale); !rc.Ok())
     return Failed<KeepResult>(FolderFailure(rc, folder.Path(), false));
 
   // Whatever this keep then does (it may find the content kept already and make nothing), what a
@@ -306,18 +315,19 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   for (const auto& entry : generations) {
     if (entry.Hash != hash || entry.File.Size != static_cast<std::int64_t>(size)) continue;
     FileContent kept;
-    if (folder.ReadFile(entry.File.Name, kept) == 0 && kept.Bytes.size() == size &&
+    if (folder.ReadFile(entry.File.Name, kept).Ok() && kept.Bytes.size() == size &&
         (size == 0 || std::memcmp(kept.Bytes.data(), data, size) == 0)) {
       // Its bytes were synced before it was named; its name is made sure of here, should the
       // keep that made it have ended before its folder's sync.
-      if (const int rc = folder.Sync()) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
+      if (Result rc = folder.Sync(); !rc.Ok())
+        return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
       result.Number = entry.Number;
       result.Path = JoinPath(folder.Path(), entry.File.Name);
       // Held again now: its name says so, so that pruning counts it from now. The original is
       // never pruned. A mark that cannot be made only leaves it to be pruned sooner.
       if (&entry == &generations.front() || entry.Held == last || last >= MaxNumber) return result;
       const std::string marked = GenerationName(entry.Number, hash, last + 1);
-      if (folder.WriteNewFile(marked, data, size, modified) == 0) {
+      if (folder.WriteNewFile(marked, data, size, modified).Ok()) {
         folder.Remove(entry.File.Name);
         result.Path = JoinPath(folder.Path(), marked);
       }
@@ -329,12 +339,12 @@ KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime&
   std::int64_t number = entries.empty() ? 1 : entries.back().Number + 1;
   const std::int64_t held = last < MaxNumber ? last + 1 : 0;
   const auto name_of = [&] { return GenerationName(number, hash, std::max(held, number)); };
-  int rc = NameTakenCode();
+  Result rc = FromCause(SystemCause::Exists);
   for (int attempt = 0; attempt < 100; ++attempt, ++number) {
     rc = folder.WriteNewFile(name_of(), data, size, modified);
-    if (!NameTaken(rc)) break;
+    if (rc.Cause != SystemCause::Exists) break;
   }
-  if (rc != 0) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
+  if (!rc.Ok()) return Failed<KeepResult>(WriteFailure(rc, folder.Path()));
   result.Number = number;
   result.Stored = true;
   result.Path = JoinPath(folder.Path(), name_of());
@@ -355,7 +365,7 @@ ListResult SaveHistory::List() const {
   if (auto status = Locate(FSaveName, false, folder, exists); !status.Ok() || !exists)
     return Failed<ListResult>(std::move(status));
   std::vector<Entry> entries;
-  if (const int rc = Scan(folder, entries))
+  if (Result rc = Scan(folder, entries); !rc.Ok())
     return Failed<ListResult>(FolderFailure(rc, folder.Path(), false));
   const std::vector<Entry> generations = RegularOnly(entries);
   ListResult result;
@@ -376,7 +386,7 @@ ReadResult SaveHistory::Read(std::int64_t number) const {
     return Failed<ReadResult>(std::move(status));
   if (!exists) return none();
   std::vector<Entry> entries;
-  if (const int rc = Scan(folder, entries))
+  if (Result rc = Scan(folder, entries); !rc.Ok())
     return Failed<ReadResult>(FolderFailure(rc, folder.Path(), false));
   const std::vector<Entry> generations = RegularOnly(entries);
   const auto entry = std::find_if(generations.begin(), generations.end(),
@@ -392,7 +402,7 @@ HistoryStatus SaveHistory::ReadEach(const std::function<void(const ReadResult&)>
   if (auto status = Locate(FSaveName, false, folder, exists); !status.Ok() || !exists)
     return status;
   std::vector<Entry> entries;
-  if (const int rc = Scan(folder, entries)) return FolderFailure(rc, folder.Path(), false);
+  if (Result rc = Scan(folder, entries); !rc.Ok()) return FolderFailure(rc, folder.Path(), false);
   const std::vector<Entry> generations = RegularOnly(entries);
   for (auto it = generations.rbegin(); it != generations.rend(); ++it) {
     ReadResult read = ReadEntry(folder, *it, std::next(it) == generations.rend());

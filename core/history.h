@@ -62,12 +62,10 @@ enum class HistoryCause {
   NoSuchGeneration,  // no generation of that number, or no history at all
 };
 
-// The outcome of an operation: its cause, and the text that tells the player.
-struct HistoryStatus {
-  HistoryCause Cause = HistoryCause::None;
-  std::string Text;  // Japanese; empty when Cause is None
-
-  bool Ok() const { return Cause == HistoryCause::None; }
+// The outcome of an operation: what the history found (Why) on the one failure of every layer:
+// the system's cause and error behind it (Other when none) and the text that tells the player.
+struct HistoryStatus : Result {
+  HistoryCause Why = HistoryCause::None;  // None exactly when Ok()
 };
 
 struct Generation {

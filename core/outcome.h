@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/result.h"
+
 namespace velstora {
 
 // Why a step of a save session ended as it did.
@@ -32,14 +34,19 @@ enum class Consent {
   WithoutBackUp,    // write although the file as it is will be kept nowhere
 };
 
-// The outcome of one step: its cause and the text to show, always together. A refusal that the
-// user may lift carries the question to ask and the consent a Yes gives.
+// The outcome of one step: its cause and the text to show, always together, and where the system
+// failed a step below, that failure's cause and error as well (its text is Text). A refusal that
+// the user may lift carries the question to ask and the consent a Yes gives.
 struct Outcome {
   Outcome() = default;
   Outcome(Cause why, std::string text) : Why(why), Text(std::move(text)) {}
+  Outcome(Cause why, const Result& failure)
+      : Why(why), Text(failure.Text), System(failure.Cause), SystemError(failure.SystemError) {}
 
   Cause Why = Cause::Done;
   std::string Text;
+  SystemCause System = SystemCause::None;  // None when no step below failed
+  int SystemError = 0;
   std::string Question;  // empty unless Lifts is not None
   Consent Lifts = Consent::None;
 

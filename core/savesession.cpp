@@ -1,5 +1,7 @@
 #include "core/savesession.h"
 
+#include "components/zebbkup.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -50,8 +52,7 @@ void SkipHistory(bool on) {
   g_skip_history = on;
 }
 
-SaveSession::SaveSession(TZebFileDump& image, TZebBackUpFile& backup)
-    : FImage(image), FBackUp(backup) {}
+SaveSession::SaveSession(TZebFileDump& image) : FImage(image) {}
 
 Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
   if (rule == SizeRule::AnyOrNone && !LookAtName(name)) {
@@ -79,13 +80,13 @@ Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
 Outcome SaveSession::ReadWhole(const std::string& name, TZebFileDump& image, SizeRule rule,
                                std::optional<FileIdentity>& read, std::uint64_t& hash) {
   // Larger than any save: refused before it is read, so that it never fills the memory.
-  if (const auto status = StatFile(name); status && status->Size > MaxSaveFileSize)
-    return Said(Cause::TooLarge, TooLargeForSaveText, name);
-  const std::string previous = image.FileName;
   // The file's status on both sides of the read: the same, and settled before it, so that no
   // change can have come in between; else the file is read once more and must hash as the
   // bytes we hold.
   const auto before = StatFile(name);
+  if (before && before->Size > MaxSaveFileSize)
+    return Said(Cause::TooLarge, TooLargeForSaveText, name);
+  const std::string previous = image.FileName;
   image.FileName = name;
   if (!image.Load()) {
     image.FileName = previous;
@@ -159,7 +160,7 @@ std::string SaveSession::KeptCopy::Note() const {
     AddLine(note,
             (BackUpName.empty() ? BackUpFailure : SubstituteArg(BackUpNotMadeText, BackUpName)) +
                 SubstituteArg(KeptInHistoryText, std::to_string(Generation)));
-  AddLine(note, HistoryFailure);
+  AddLine(note, HistoryFailure.Text);
   return note;
 }
 
@@ -168,6 +169,9 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
   KeptCopy kept;
   kept.BackUpWanted = backUp;
   kept.BackUpName = BackUpName();
+  // A backup whose name was left to the save's folder sync may have been cut off by a crash after
+  // its link: no copy made now would take that temporary name away.
+  if (!backUp && !kept.BackUpName.empty()) ClearLeftoversOf(kept.BackUpName);
   if (!NameExists(FName)) {
     kept.Durable = true;  // no file: nothing of it can be lost
     return kept;
@@ -183,14 +187,18 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
       kept.Generation = generation.Number;
       kept.CopyName = generation.Path;
     } else {
-      kept.HistoryFailure = generation.Text;
+      kept.HistoryFailure = generation;
     }
   }
   if (backUp) {
     // Exactly the file written: its name as it is, blanks and all, and a backup name derived
     // from it.
-    kept.BackUpFailure =
-        kept.BackUpName.empty() ? BackUpWildcardsText() : BackUpCopy(FName, kept.BackUpName);
+    // With the generation durable, the backup's name needs no sync of its own: the save's
+    // replace syncs the same folder after it, and until then the generation holds the file.
+    const bool generationDurable = kept.Generation != 0;
+    kept.BackUpFailure = kept.BackUpName.empty()
+                             ? BackUpWildcardsText()
+                             : BackUpCopy(FName, kept.BackUpName, !generationDurable);
     kept.BackedUp = kept.BackUpFailure.empty();
     if (kept.BackedUp) {
       kept.Durable = true;
@@ -215,9 +223,13 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
   // status (another program's second write through a shared mapping, a file system without
   // change times).
   FileContent asItIs;
-  const bool haveBytes = ReadRegularFile(FName, asItIs) == 0;
+  const bool haveBytes = ReadRegularFile(FName, asItIs).Ok();
   const std::uint64_t hashNow = haveBytes ? HashBytes(asItIs.Bytes.data(), asItIs.Bytes.size()) : 0;
-  const bool unchanged = StillAsRead() && (!haveBytes || !FContentHash || hashNow == *FContentHash);
+  // With the bytes in hand their hash settles what a fresh read would: the status alone is asked.
+  const bool unchanged =
+      haveBytes && FIdentity && FContentHash
+          ? SameStat(StatFile(FName), FIdentity) && hashNow == *FContentHash
+          : StillAsRead() && (!haveBytes || !FContentHash || hashNow == *FContentHash);
   const auto now = unchanged ? FIdentity : IdentifyFile(FName);
   const bool agreed = consent.OverwriteChange && now == FSeenChange &&
                       (!haveBytes || (now && now->ContentHash == hashNow));
@@ -231,7 +243,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
 
   // What makes the write impossible is found before the backup or the history is touched: a
   // read-only save must not cost the backup of the file as it was before.
-  if (const Result can = CanReplace(FName); !can.Ok()) return {Cause::WriteFailed, can.Text};
+  if (const Result can = CanReplace(FName); !can.Ok()) return {Cause::WriteFailed, can};
 
   // Bytes equal to the file's replace nothing: the backup keeps the copy it has, which may be the
   // only one of the file before the write that is now repeated.
@@ -244,9 +256,11 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
     Outcome none = Said(Cause::NoBackUp, NoBackUpText, named);
     none.Question = SubstituteArg(NoBackUpQuestion, named);
     // The history could not keep it either: said in the question, and why in the text.
-    if (!kept.HistoryFailure.empty()) {
-      none.Text = kept.HistoryFailure + "\n" + none.Text;
-      none.Question = kept.HistoryFailure + "\n" + none.Question;
+    if (!kept.HistoryFailure.Ok()) {
+      none.Text = kept.HistoryFailure.Text + "\n" + none.Text;
+      none.Question = kept.HistoryFailure.Text + "\n" + none.Question;
+      none.System = kept.HistoryFailure.Cause;
+      none.SystemError = kept.HistoryFailure.SystemError;
     }
     if (!kept.BackUpFailure.empty()) none.Text = kept.BackUpFailure + "\n" + none.Text;
     none.Lifts = Consent::WithoutBackUp;
@@ -276,7 +290,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
       FContentHash = hash;
       FAbsent = false;
     }
-    Outcome failed{Cause::WriteFailed, replaced.Text};
+    Outcome failed{Cause::WriteFailed, replaced};
     AddLine(failed.Text, overtaken);
     return failed;
   }
@@ -314,8 +328,8 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
   const ReadResult generation = SaveHistory(FName).Read(which);
   if (!generation.Ok()) {
     const bool damaged =
-        generation.Cause == HistoryCause::Damaged || generation.Cause == HistoryCause::Unreadable;
-    return {damaged ? Cause::Damaged : Cause::NoBackUpFile, generation.Text};
+        generation.Why == HistoryCause::Damaged || generation.Why == HistoryCause::Unreadable;
+    return {damaged ? Cause::Damaged : Cause::NoBackUpFile, generation};
   }
   const std::vector<uint8_t> before = FImage.Bytes();
   if (!FImage.Assign(generation.Bytes)) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "components/zebbkup.h"
 #include "components/zebfileio.h"
 #include "core/history.h"
 #include "core/outcome.h"
@@ -31,10 +30,10 @@ struct WriteConsent {
 };
 
 // One open save, and every rule of reading, writing and restoring it: the window and velstora-cli
-// write a save through this and no other way. It works on the file image and the backup
-// component it is given (the window owns both for its whole life) and keeps what the file was at
-// the read or the last write, to tell another program's change from ours and an image with edits
-// from the file.
+// write a save through this and no other way. It works on the file image it is given (the window
+// owns it for its whole life), makes the backup through the backup component's copy, and keeps
+// what the file was at the read or the last write, to tell another program's change from ours and
+// an image with edits from the file.
 //
 // Every writer holds velstora's lock of the save (SaveLock) from its check of the file to the end
 // of its write, so two velstora writers never both write what they read; the game takes no lock,
@@ -52,7 +51,7 @@ class SaveSession {
   // write or restore needs more memory than a few times this.
   static constexpr std::int64_t MaxSaveFileSize = std::int64_t{256} << 20;
 
-  SaveSession(TZebFileDump& image, TZebBackUpFile& backup);
+  explicit SaveSession(TZebFileDump& image);
 
   // How long a write waits for another velstora writer of the same save.
   std::chrono::milliseconds LockTimeout = DefaultLockTimeout;
@@ -101,7 +100,7 @@ class SaveSession {
     std::string BackUpName;       // its name, for the messages; empty with wildcards
     std::string BackUpFailure;    // why it could not be made (the component's text)
     std::int64_t Generation = 0;  // the generation in the history; 0 when none was kept
-    std::string HistoryFailure;   // why it could not go into the history
+    Result HistoryFailure;        // why it could not go into the history (Ok: it went)
 
     // What the player is told beside the outcome: the copies that could not be made.
     std::string Note() const;
@@ -130,7 +129,6 @@ class SaveSession {
                                 const NameStatus& file);
 
   TZebFileDump& FImage;
-  TZebBackUpFile& FBackUp;
   bool FOpen = false;
   std::string FName;
   std::optional<FileIdentity> FIdentity;      // the file at its read or our last write

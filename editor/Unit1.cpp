@@ -160,7 +160,7 @@ TForm1::TForm1(QWidget* AOwner)
     : TForm(AOwner),
       ZebFileDump1(std::make_unique<TZebFileDump>()),
       ZebBackUpFile1(std::make_unique<TZebBackUpFile>()),
-      FSession(std::make_unique<velstora::SaveSession>(*ZebFileDump1, *ZebBackUpFile1)) {
+      FSession(std::make_unique<velstora::SaveSession>(*ZebFileDump1)) {
   CreateControls();
   ConnectHandlers();
   velstora::Guarded([this] { FormCreate(); });
@@ -714,8 +714,7 @@ std::optional<velstora::Outcome> TForm1::RestoreFromHistory(const velstora::Gene
     // into the history before it is replaced), and restored through a session of its own; the
     // open save and its edits stay until the restore is done.
     TZebFileDump image;
-    TZebBackUpFile backup;
-    velstora::SaveSession session(image, backup);
+    velstora::SaveSession session(image);
     session.LockTimeout = FSession->LockTimeout;
     const std::string name = FSession->Name();
     const velstora::Outcome opened = session.Open(name, velstora::SizeRule::AnyOrNone);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The durable-file steps in the system's terms, for the POSIX sources of this folder only. Every
@@ -37,5 +38,12 @@ int LinkNew(int folder, const std::string& from, const std::string& to, bool rea
 // Opens a new temporary file beside base in folder, mode 0600 until its owner sets another;
 // name receives its temporary name.
 int OpenTemporary(int folder, const std::string& base, int& fd, std::string& name);
+
+// Makes a new file name in folder holding size bytes of data, mode 0600, modified at the given
+// time, and makes it durable. Unnamed until it is whole where the file system has such files, else
+// under a temporary name linked to name: a name that is taken is never replaced (EEXIST), and
+// however the process ends name is missing or whole.
+int CreateNewAt(int folder, const std::string& name, const void* data, std::size_t size,
+                std::int64_t seconds, std::int64_t nanoseconds);
 
 }  // namespace velstora

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/fileidentity.h"
+#include "platform/fileops_testhelper.h"
 #include "platform/nameexists.h"
 #include "platform/result.h"
 
@@ -36,8 +38,9 @@ namespace velstora {
 // process may not write, when target's folder keeps every name given in it (append-only or
 // immutable: a temporary name could never go again), and when the copy cannot be written or made
 // durable; no file changes then, except a target already replaced when only its folder's sync
-// failed.
-bool CopyWholeFile(const std::string& source, const std::string& target);
+// failed. Without syncFolder the copy's name is left for a later sync of its folder (a copy that
+// is not the only durable one of its content); on Windows the name is written through anyway.
+bool CopyWholeFile(const std::string& source, const std::string& target, bool syncFolder = true);
 
 // What a name itself stands for, a link not followed. On Windows the node is the volume's serial
 // number and the file's index, and the permissions 0666, or 0444 for a read-only file.
@@ -166,8 +169,17 @@ void ClearLeftoversOf(const std::string& name);
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), which refuses a read-only to.
 bool RenameFile(const std::string& from, const std::string& to);
 
-// Whether the named temporary files are forced (platform/fileops_testhelper.h), for the other
-// writers of new files to follow it.
+// Switches for tests and benchmarks; the program leaves them as they are. The first makes every
+// replace and copy take the named temporary file, the fallback for file systems without unnamed
+// ones. The second leaves out the read back, to price it.
+void ForceNamedTemporaryFiles(bool on);
+void SkipReadBack(bool on);
+// Whether the first switch is on, for the other writers of new files to follow it.
 bool NamedTemporaryFilesForced();
+// Makes ExchangeFiles answer Unsupported, as a file system without the exchange does.
+void ForceNoExchange(bool on);
+// Called just before the rename that gives a replaced file's name to its new content (tests put
+// another program's write there); empty: nothing.
+void BeforeRenameForTests(std::function<void()> hook);
 
 }  // namespace velstora

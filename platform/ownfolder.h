@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace velstora {
 
 // A point in time as a file system keeps it.
@@ -42,28 +44,14 @@ struct FileContent {
 };
 
 // Reads the file name leads to (links followed: this is the file a write of that name replaces).
-// 0, or the errno that says why not; EINVAL for a folder, device or FIFO.
-int ReadRegularFile(const std::string& name, FileContent& content);
-
-// What the codes that OwnFolder and ReadRegularFile return mean, so that no caller reasons
-// about the system's numbers. NoRoomLeft: the disk, or the user's quota, is full.
-bool NoRoomLeft(int error);
-// Nothing has the name.
-bool NotThere(int error);
-// The name is taken (by anything, a link included).
-bool NameTaken(int error);
-// A folder on the way is a link, no folder, or another user's (OpenChild's refusals).
-bool FolderRefused(int error);
-// The user may not write there, or the file system takes no writes.
-bool WriteRefused(int error);
-// The words for any of these codes (a sentence; see CauseWords).
-std::string FolderErrorWords(int error);
-// The code for a name that is taken, to start a search for a free one.
-int NameTakenCode();
+// Ok, or why not (its cause, the system's error and the words); Other for a folder, device or
+// FIFO.
+Result ReadRegularFile(const std::string& name, FileContent& content);
 
 // A folder of the process's own user, held open, so that nothing done inside it can be turned
-// elsewhere by a link planted on the way. Every call returns 0 or the errno that says why it
-// failed. The folders are the user's alone (0700), the files in them too (0600).
+// elsewhere by a link planted on the way. Every call returns Ok or why it failed: its cause, the
+// system's error and the words for it. The folders are the user's alone (0700), the files in them
+// too (0600).
 //
 // On Windows the folders are held open without delete sharing, so that none of them can be
 // renamed, removed or replaced by a link while it is in use, and a link (any reparse point) met
@@ -81,38 +69,39 @@ class OwnFolder {
 
   // Opens path, following links (where the user keeps his data is his to choose); with create,
   // missing folders on the way are made, mode 0700.
-  int Open(const std::string& path, bool create);
+  Result Open(const std::string& path, bool create);
 
-  // Opens the folder name inside parent, never through a link: ELOOP or ENOTDIR for a link or a
-  // file there, EPERM for a folder of another user (and for nothing else). A looser mode is
+  // Opens the folder name inside parent, never through a link: Refused for a link, a file or a
+  // folder of another user there (and for nothing else). A looser mode is
   // tightened to 0700. With create, a missing folder is made and its name made durable.
-  int OpenChild(const OwnFolder& parent, const std::string& name, bool create);
+  Result OpenChild(const OwnFolder& parent, const std::string& name, bool create);
 
   // Makes a new file name holding size bytes of data, mode 0600, modified at the given time.
   // When this returns 0 the content and the name are on disk. A name that is taken (by anything,
-  // a link included) is never replaced: EEXIST, and nothing changed. On another error name is
+  // a link included) is never replaced: Exists, and nothing changed. On another error name is
   // missing, or (when only the folder's sync failed) whole but not known to be on disk. However
   // the process ends, name is missing or whole, and no other name stays behind for long: a
   // temporary name left by a process that is gone goes with the next file made here under a
   // temporary name (where the file system has no unnamed files).
-  int WriteNewFile(const std::string& name, const void* data, std::size_t size,
-                   const FileTime& modified) const;
+  Result WriteNewFile(const std::string& name, const void* data, std::size_t size,
+                      const FileTime& modified) const;
 
-  // Reads the regular file name, never through a link (ELOOP); EINVAL for anything but a file.
-  int ReadFile(const std::string& name, FileContent& content) const;
+  // Reads the regular file name, never through a link (Refused); Other for anything but a
+  // file.
+  Result ReadFile(const std::string& name, FileContent& content) const;
 
   // Every name in the folder but "." and "..".
-  int List(std::vector<FolderEntry>& entries) const;
+  Result List(std::vector<FolderEntry>& entries) const;
 
   // Removes the file name (a link itself, never its target).
-  int Remove(const std::string& name) const;
+  Result Remove(const std::string& name) const;
 
   // Takes away the temporary names that writers killed here left (only those of processes that
   // are gone), whether or not anything is made here now.
   void ClearLeftovers() const;
 
   // Makes the names created and removed here durable.
-  int Sync() const;
+  Result Sync() const;
 
   const std::string& Path() const { return FPath; }
 

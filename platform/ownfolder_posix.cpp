@@ -53,34 +53,6 @@ int ReadFrom(int folder, const std::string& name, int flags, FileContent& conten
   return 0;
 }
 
-int SyncFd(int fd) {
-  return SyncFile(fd);
-}
-
-// Some file systems cannot sync a folder (EINVAL): then the whole file system is synced.
-int SyncFolderFd(int fd) {
-  return SyncFolder(fd, true, fd);
-}
-
-// The file is given its mode, its bytes, its time and is synced: then only its name is missing.
-int Fill(int fd, const void* data, std::size_t size, const FileTime& modified) {
-  if (::fchmod(fd, 0600) != 0) return Errno();
-  if (const int rc = WriteAll(fd, data, size)) return rc;
-  const struct timespec times[2] = {
-      {0, UTIME_NOW},
-      {static_cast<time_t>(modified.Seconds), static_cast<long>(modified.Nanoseconds)}};
-  if (::futimens(fd, times) != 0) return Errno();
-  return SyncFd(fd);
-}
-
-int Close(UniqueFd& fd) {
-  return CloseChecked(fd.Release());
-}
-
-bool Unsupported(int error) {
-  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
 }  // namespace
 
 struct OwnFolder::THeld {
@@ -120,12 +92,12 @@ std::optional<std::string> RealPath(const std::string& name) {
   return result + base;
 }
 
-int ReadRegularFile(const std::string& name, FileContent& content) {
-  return ReadFrom(AT_FDCWD, name, 0, content);
+Result ReadRegularFile(const std::string& name, FileContent& content) {
+  return FromErrno(ReadFrom(AT_FDCWD, name, 0, content));
 }
 
-int OwnFolder::Open(const std::string& path, bool create) {
-  if (path.empty()) return ENOENT;
+Result OwnFolder::Open(const std::string& path, bool create) {
+  if (path.empty()) return FromErrno(ENOENT);
   if (create) {
     // Each missing folder on the way, and its name made durable in the folder above.
     for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
@@ -134,98 +106,70 @@ int OwnFolder::Open(const std::string& path, bool create) {
         const auto slash = prefix.rfind('/');
         const UniqueFd above(::open(slash == 0 ? "/" : prefix.substr(0, slash).c_str(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!above.Valid()) return Errno();
-        if (const int rc = SyncFolderFd(above.Get())) return rc;
+        if (!above.Valid()) return FromErrno(Errno());
+        if (const int rc = SyncFolder(above.Get(), true, above.Get())) return FromErrno(rc);
       } else if (errno != EEXIST) {
-        return errno == EPERM ? EACCES : Errno();
+        return FromErrno(errno == EPERM ? EACCES : Errno());
       }
       if (at == std::string::npos) break;
     }
   }
   FHeld->Fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!FHeld->Fd.Valid()) return Errno();
+  if (!FHeld->Fd.Valid()) return FromErrno(Errno());
   FPath = path;
-  return 0;
+  return FromErrno(0);
 }
 
-int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool create) {
-  if (!UsableName(name)) return EINVAL;
+Result OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool create) {
+  if (!UsableName(name)) return FromErrno(EINVAL);
   constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   UniqueFd fd(::openat(parent.FHeld->Fd.Get(), name.c_str(), Flags));
   if (!fd.Valid() && errno == ENOENT && create) {
     if (::mkdirat(parent.FHeld->Fd.Get(), name.c_str(), 0700) == 0) {
-      if (const int rc = parent.Sync()) return rc;
+      if (Result rc = parent.Sync(); !rc.Ok()) return rc;
     } else if (errno != EEXIST) {
-      return errno == EPERM ? EACCES : Errno();  // EPERM stands for another user's folder
+      return FromErrno(errno == EPERM ? EACCES
+                                      : Errno());  // EPERM stands for another user's folder
     }
     fd.Reset(::openat(parent.FHeld->Fd.Get(), name.c_str(), Flags));
   }
-  if (!fd.Valid()) return Errno();
+  if (!fd.Valid()) return FromErrno(Errno());
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) return Errno();
-  if (st.st_uid != ::geteuid()) return EPERM;
-  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) return EACCES;
+  if (::fstat(fd.Get(), &st) != 0) return FromErrno(Errno());
+  if (st.st_uid != ::geteuid()) return FromCause(SystemCause::Refused, EPERM);
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) return FromErrno(EACCES);
   FHeld->Fd = std::move(fd);
   FPath = parent.FPath;
   if (FPath.empty() || FPath.back() != '/') FPath += '/';
   FPath += name;
-  return 0;
+  return FromErrno(0);
 }
 
-int OwnFolder::WriteNewFile(const std::string& name, const void* data, std::size_t size,
-                            const FileTime& modified) const {
-  if (!UsableName(name)) return EINVAL;
-
-  // Unnamed until it is whole, where the file system has such files: a kill leaves nothing.
-  if (!NamedTemporaryFilesForced()) {
-    UniqueFd fd(::openat(FHeld->Fd.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd.Valid()) {
-      if (const int rc = Fill(fd.Get(), data, size, modified)) return rc;
-      const std::string proc = "/proc/self/fd/" + std::to_string(fd.Get());
-      if (::linkat(AT_FDCWD, proc.c_str(), FHeld->Fd.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        if (const int rc = Sync()) return rc;
-        return Close(fd);
-      }
-      if (errno != ENOENT) return Errno();  // ENOENT: no /proc; a named file will do
-    } else if (!Unsupported(errno)) {
-      return Errno();
-    }
-  }
-
-  // Else under a temporary name, given the final name by a link that never replaces one. Only
-  // such files leave temporary names, so only they look for the names of the dead.
-  velstora::ClearLeftovers(FHeld->Fd.Get(), {});
-  std::string temp;
-  int raw = -1;
-  if (const int rc = OpenTemporary(FHeld->Fd.Get(), name, raw, temp)) return rc;
-  UniqueFd fd(raw);
-  int rc = Fill(fd.Get(), data, size, modified);
-  if (rc == 0) rc = Close(fd);
-  if (rc != 0) {
-    Remove(temp);
-    return rc;
-  }
-  return LinkNew(FHeld->Fd.Get(), temp, name);
+Result OwnFolder::WriteNewFile(const std::string& name, const void* data, std::size_t size,
+                               const FileTime& modified) const {
+  if (!UsableName(name)) return FromErrno(EINVAL);
+  return FromErrno(
+      CreateNewAt(FHeld->Fd.Get(), name, data, size, modified.Seconds, modified.Nanoseconds));
 }
 
 void OwnFolder::ClearLeftovers() const {
   velstora::ClearLeftovers(FHeld->Fd.Get(), {});
 }
 
-int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
-  if (!UsableName(name)) return EINVAL;
-  return ReadFrom(FHeld->Fd.Get(), name, O_NOFOLLOW, content);
+Result OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
+  if (!UsableName(name)) return FromErrno(EINVAL);
+  return FromErrno(ReadFrom(FHeld->Fd.Get(), name, O_NOFOLLOW, content));
 }
 
-int OwnFolder::List(std::vector<FolderEntry>& entries) const {
+Result OwnFolder::List(std::vector<FolderEntry>& entries) const {
   entries.clear();
   const int fd = ::openat(FHeld->Fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Errno();
+  if (fd < 0) return FromErrno(Errno());
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
   if (!dir) {
     const int rc = Errno();
     ::close(fd);
-    return rc;
+    return FromErrno(rc);
   }
   for (;;) {
     errno = 0;
@@ -245,15 +189,16 @@ int OwnFolder::List(std::vector<FolderEntry>& entries) const {
     }
     entries.push_back(std::move(found));
   }
-  return errno;
+  return FromErrno(errno);
 }
 
-int OwnFolder::Remove(const std::string& name) const {
-  return ::unlinkat(FHeld->Fd.Get(), name.c_str(), 0) == 0 ? 0 : Errno();
+Result OwnFolder::Remove(const std::string& name) const {
+  return FromErrno(::unlinkat(FHeld->Fd.Get(), name.c_str(), 0) == 0 ? 0 : Errno());
 }
 
-int OwnFolder::Sync() const {
-  return SyncFolderFd(FHeld->Fd.Get());
+Result OwnFolder::Sync() const {
+  // Some file systems cannot sync a folder (EINVAL): then the whole file system is synced.
+  return FromErrno(SyncFolder(FHeld->Fd.Get(), true, FHeld->Fd.Get()));
 }
 
 }  // namespace velstora

@@ -4,6 +4,8 @@
 // After windows.h, which they build on.
 #include <knownfolders.h>
 #include <shlobj.h>
+// Ours is OwnFolder::CreateFile; the system's is called by its wide name.
+#undef WriteNewFile
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +27,6 @@ namespace {
 // removal of themselves.
 constexpr DWORD FolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD FolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
 constexpr DWORD DiskQuotaExceeded = 1295;
 
@@ -154,35 +155,6 @@ int HoldFolder(const std::wstring& path, bool links_refused, UniqueHandle& held)
   return 0;
 }
 
-std::wstring TempName() {
-  return Utf16(TemporaryName({}, 255)).value_or(std::wstring());
-}
-
-// A process killed between making its file and naming it leaves the temporary name; only names
-// of processes that are gone are touched.
-void RemoveStaleTemps(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW(Join(folder, L".*").c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring entry = found.cFileName;
-    const auto owner = TemporaryOwner(Utf8(entry), {}, 255);
-    if (owner && *owner != CurrentProcess() && ProcessGone(*owner))
-      ::DeleteFileW(Join(folder, entry).c_str());
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-}
-
-// The file is given its bytes and its time and is flushed: then only its name is missing.
-int Fill(HANDLE file, const void* data, std::size_t size, const FileTime& modified) {
-  if (!WriteAll(file, data, size)) return Errno();
-  const FILETIME time = FileTimeOf(modified.Seconds, modified.Nanoseconds);
-  if (!::SetFileTime(file, nullptr, nullptr, &time)) return Errno();
-  if (!::FlushFileBuffers(file)) return Errno();
-  return 0;
-}
-
 }  // namespace
 
 struct OwnFolder::THeld {
@@ -225,15 +197,15 @@ std::optional<std::string> RealPath(const std::string& name) {
   return Utf8(Join(WithoutLongPrefix(*path), base));
 }
 
-int ReadRegularFile(const std::string& name, FileContent& content) {
+Result ReadRegularFile(const std::string& name, FileContent& content) {
   const auto wide = Utf16Name(name);
-  if (!wide || wide->empty()) return ENOENT;
-  return ReadNamed(*wide, false, 0, content);
+  if (!wide || wide->empty()) return FromErrno(ENOENT);
+  return FromErrno(ReadNamed(*wide, false, 0, content));
 }
 
-int OwnFolder::Open(const std::string& path, bool create) {
+Result OwnFolder::Open(const std::string& path, bool create) {
   const auto wide = Utf16Name(path);
-  if (!wide || wide->empty()) return ENOENT;
+  if (!wide || wide->empty()) return FromErrno(ENOENT);
   if (create) {
     // Each missing folder on the way, after the root ("C:\", "\\host\share\").
     std::size_t from = 0;
@@ -253,89 +225,72 @@ int OwnFolder::Open(const std::string& path, bool create) {
         const DWORD there = ::GetFileAttributesW(prefix.c_str());
         if (error != ERROR_ALREADY_EXISTS &&
             (there == INVALID_FILE_ATTRIBUTES || (there & FILE_ATTRIBUTE_DIRECTORY) == 0))
-          return Errno(error);
+          return FromErrno(Errno(error));
       }
     }
   }
-  if (const int rc = HoldFolder(*wide, false, FHeld->Folder)) return rc;
+  if (const int rc = HoldFolder(*wide, false, FHeld->Folder)) return FromErrno(rc);
   FHeld->Path = *wide;
   FPath = path;
-  return 0;
+  return FromErrno(0);
 }
 
-int OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool create) {
-  if (!UsableName(name)) return EINVAL;
+Result OwnFolder::OpenChild(const OwnFolder& parent, const std::string& name, bool create) {
+  if (!UsableName(name)) return FromErrno(EINVAL);
   const auto wide = Utf16Name(name);
-  if (!wide) return EINVAL;
+  if (!wide) return FromErrno(EINVAL);
   const std::wstring path = Join(parent.FHeld->Path, *wide);
   UniqueHandle folder;
   int rc = HoldFolder(path, true, folder);
   if (rc == ENOENT && create) {
     if (::CreateDirectoryW(path.c_str(), nullptr)) {
-      if (const int synced = parent.Sync()) return synced;
+      if (Result synced = parent.Sync(); !synced.Ok()) return synced;
     } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-      return Errno();
+      return FromErrno(Errno());
     }
     rc = HoldFolder(path, true, folder);
   }
-  if (rc != 0) return rc;
+  if (rc != 0) return FromErrno(rc);
   FHeld->Folder = std::move(folder);
   FHeld->Path = path;
   // In the form Windows writes paths, as the history joins its names: it is shown to the player.
   FPath = JoinPath(parent.FPath, name);
-  return 0;
+  return FromErrno(0);
 }
 
-int OwnFolder::WriteNewFile(const std::string& name, const void* data, std::size_t size,
-                            const FileTime& modified) const {
-  if (!UsableName(name)) return EINVAL;
+Result OwnFolder::WriteNewFile(const std::string& name, const void* data, std::size_t size,
+                               const FileTime& modified) const {
+  if (!UsableName(name)) return FromErrno(EINVAL);
   const auto wide = Utf16Name(name);
-  if (!wide) return EINVAL;
+  if (!wide) return FromErrno(EINVAL);
 
-  // Made under a temporary name and named only when whole. Only such files leave temporary
-  // names, so only they look for the names of the dead.
-  RemoveStaleTemps(FHeld->Path);
-  std::wstring temp;
-  UniqueHandle file;
-  for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
-    temp = Join(FHeld->Path, TempName());
-    file.Reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) return Errno();
-  }
-  if (!file.Valid()) return EEXIST;
-  int rc = Fill(file.Get(), data, size, modified);
-  if (!::CloseHandle(file.Release()) && rc == 0) rc = Errno();
-  // Without MOVEFILE_REPLACE_EXISTING a taken name (by anything, a link included) stays as it
-  // is; written through, the name is on disk when the call returns.
-  if (rc == 0 &&
-      !::MoveFileExW(temp.c_str(), Join(FHeld->Path, *wide).c_str(), MOVEFILE_WRITE_THROUGH))
-    rc = Errno();
-  ::DeleteFileW(temp.c_str());
-  if (rc != 0) return rc;
+  const FILETIME time = FileTimeOf(modified.Seconds, modified.Nanoseconds);
+  if (const DWORD error = CreateNewIn(FHeld->Path, *wide, data, size, time))
+    return FromErrno(Errno(error));
   return Sync();
 }
 
 void OwnFolder::ClearLeftovers() const {
-  RemoveStaleTemps(FHeld->Path);
+  velstora::ClearLeftovers(FHeld->Path, {});
 }
 
-int OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
-  if (!UsableName(name)) return EINVAL;
+Result OwnFolder::ReadFile(const std::string& name, FileContent& content) const {
+  if (!UsableName(name)) return FromErrno(EINVAL);
   const auto wide = Utf16Name(name);
-  if (!wide) return EINVAL;
+  if (!wide) return FromErrno(EINVAL);
   // Another keeper may prune it meanwhile.
-  return ReadNamed(Join(FHeld->Path, *wide), true, FILE_SHARE_DELETE, content);
+  return FromErrno(ReadNamed(Join(FHeld->Path, *wide), true, FILE_SHARE_DELETE, content));
 }
 
-int OwnFolder::List(std::vector<FolderEntry>& entries) const {
+Result OwnFolder::List(std::vector<FolderEntry>& entries) const {
   entries.clear();
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileExW(Join(FHeld->Path, L"*").c_str(), FindExInfoBasic, &found,
                                            FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? 0 : Errno(error);
+    return FromErrno(error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? 0
+                                                                                   : Errno(error));
   }
   int rc = 0;
   do {
@@ -356,24 +311,18 @@ int OwnFolder::List(std::vector<FolderEntry>& entries) const {
   } while (::FindNextFileW(search, &found));
   if (::GetLastError() != ERROR_NO_MORE_FILES) rc = Errno();
   ::FindClose(search);
-  return rc;
+  return FromErrno(rc);
 }
 
-int OwnFolder::Remove(const std::string& name) const {
+Result OwnFolder::Remove(const std::string& name) const {
   const auto wide = Utf16Name(name);
-  if (!wide || !UsableName(name)) return EINVAL;
-  return ::DeleteFileW(Join(FHeld->Path, *wide).c_str()) ? 0 : Errno();
+  if (!wide || !UsableName(name)) return FromErrno(EINVAL);
+  return FromErrno(::DeleteFileW(Join(FHeld->Path, *wide).c_str()) ? 0 : Errno());
 }
 
-int OwnFolder::Sync() const {
-  // Names given here by a move are written through already; a folder made here, or a name
-  // removed, is committed with the folder's own flush where the file system flushes folders.
-  const UniqueHandle folder(::CreateFileW(FHeld->Path.c_str(), GENERIC_WRITE, ShareAll, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.Valid()) return Errno();
-  if (::FlushFileBuffers(folder.Get())) return 0;
-  const DWORD error = ::GetLastError();
-  return error == ERROR_INVALID_FUNCTION ? 0 : Errno(error);
+Result OwnFolder::Sync() const {
+  const DWORD error = SyncFolder(FHeld->Path);
+  return FromErrno(error == 0 ? 0 : Errno(error));
 }
 
 }  // namespace velstora

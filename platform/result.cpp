@@ -104,4 +104,17 @@ std::string WithReason(std::string text, SystemCause cause, int error) {
   return text + words;
 }
 
+Result FromCause(SystemCause cause, int error) {
+  if (cause == SystemCause::None) return {};
+  return Result::Failed(cause, error, CauseWords(cause, error));
+}
+
+Result FromErrno(int error) {
+  return FromCause(CauseOfErrno(error), error);
+}
+
+Result FromSystemError(int error) {
+  return FromCause(CauseOfSystemError(error), error);
+}
+
 }  // namespace velstora

@@ -28,6 +28,12 @@ SystemCause CauseOfSystemError(int error);
 // The cause of an errno value, as every system's C library and OwnFolder give them.
 SystemCause CauseOfErrno(int error);
 
+// A Result of an errno value (Ok for 0), of a system error number as CauseOfSystemError takes
+// them, and of a cause alone; the text is the cause's words.
+Result FromErrno(int error);
+Result FromSystemError(int error);
+Result FromCause(SystemCause cause, int error = 0);
+
 // The words for a cause, one sentence in the program's voice ("ディスクがいっぱいです。"); for
 // Other, the system's number in a sentence of its own. Empty for None.
 std::string CauseWords(SystemCause cause, int error = 0);

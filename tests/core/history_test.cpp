@@ -114,7 +114,7 @@ TEST_F(History, KeepCurrentKeepsTheFileAsItIsOnDiskWithItsTime) {
 
   fs::remove(save);
   const KeepResult gone = history.KeepCurrent();
-  EXPECT_EQ(gone.Cause, HistoryCause::SaveUnreadable);
+  EXPECT_EQ(gone.Why, HistoryCause::SaveUnreadable);
   EXPECT_EQ(gone.Text, SubstituteArg(SaveUnreadableText, save));
   // A save deleted since still has its history, to be brought back from.
   EXPECT_EQ(Numbers(history.List()), (std::vector<std::int64_t>{1}));
@@ -312,13 +312,13 @@ TEST_F(History, AFolderOfAnotherPathIsPassedOverAndAnEmptyUnnamedOneTaken) {
 // What cannot be read is said, with the cause; nothing is made up in its place.
 TEST_F(History, WhatCannotBeReadIsReportedWithItsCause) {
   SaveHistory history(save);
-  EXPECT_EQ(history.Read(1).Cause, HistoryCause::NoSuchGeneration);
-  EXPECT_EQ(history.Original().Cause, HistoryCause::NoSuchGeneration);
+  EXPECT_EQ(history.Read(1).Why, HistoryCause::NoSuchGeneration);
+  EXPECT_EQ(history.Original().Why, HistoryCause::NoSuchGeneration);
   EXPECT_EQ(history.Original().Text, SubstituteArg(NoHistoryText, save));
   ASSERT_TRUE(KeepSeed(history, 1).Ok());
   ASSERT_TRUE(KeepSeed(history, 2).Ok());
   const ReadResult missing = history.Read(7);
-  EXPECT_EQ(missing.Cause, HistoryCause::NoSuchGeneration);
+  EXPECT_EQ(missing.Why, HistoryCause::NoSuchGeneration);
   EXPECT_EQ(missing.Text, SubstituteArg(NoSuchGenerationText, "7"));
 
   // A generation whose bytes changed since it was kept.
@@ -328,7 +328,7 @@ TEST_F(History, WhatCannotBeReadIsReportedWithItsCause) {
   damaged[100] ^= 1;
   WriteBytes(second, damaged);
   const ReadResult read = history.Read(2);
-  EXPECT_EQ(read.Cause, HistoryCause::Damaged);
+  EXPECT_EQ(read.Why, HistoryCause::Damaged);
   EXPECT_EQ(read.Text, SubstituteArg(GenerationDamagedText, second));
   EXPECT_TRUE(read.Bytes.empty());
   EXPECT_TRUE(history.Read(1).Ok());
@@ -337,7 +337,7 @@ TEST_F(History, WhatCannotBeReadIsReportedWithItsCause) {
   fs::remove(folder + "/path.txt");
   for (const HistoryStatus& status :
        {HistoryStatus(history.List()), HistoryStatus(KeepSeed(history, 3))}) {
-    EXPECT_EQ(status.Cause, HistoryCause::Unreadable);
+    EXPECT_EQ(status.Why, HistoryCause::Unreadable);
     EXPECT_EQ(status.Text, SubstituteArg(FolderUnreadableText, folder));
   }
   EXPECT_EQ(GenerationFiles().size(), 2u);
@@ -348,7 +348,7 @@ TEST_F(History, NoDataFolderIsSaid) {
   testing::SetVariable("XDG_DATA_HOME", std::nullopt);
   testing::SetVariable("HOME", std::nullopt);
   const KeepResult kept = KeepSeed(SaveHistory(save), 1);
-  EXPECT_EQ(kept.Cause, HistoryCause::NoDataFolder);
+  EXPECT_EQ(kept.Why, HistoryCause::NoDataFolder);
   EXPECT_EQ(kept.Text, NoDataFolderText);
   // A relative XDG_DATA_HOME is no data folder; HOME then tells.
   testing::SetVariable("XDG_DATA_HOME", "relative/data");

@@ -54,8 +54,7 @@ class SessionTest : public ::testing::Test {
   const std::string backup = dir / "KOUKAI2.BAK";
   const Bytes original = PatternBytes(SaveSize, 1);
   TZebFileDump image;
-  TZebBackUpFile component;
-  SaveSession session{image, component};
+  SaveSession session{image};
 };
 
 // Whatever is wrong with the file chosen next, the save open before stays open: its image, its
@@ -188,8 +187,7 @@ TEST_F(SessionTest, AWriteOfTheBytesOnDiskRotatesNoBackUp) {
   EXPECT_TRUE(again.Ok()) << again.Text;
   EXPECT_EQ(again.Text, WrittenText);
   TZebFileDump other_image;
-  TZebBackUpFile other_component;
-  SaveSession repeated{other_image, other_component};
+  SaveSession repeated{other_image};
   ASSERT_TRUE(repeated.Open(save).Ok());
   other_image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
   EXPECT_TRUE(repeated.Write().Ok());
@@ -200,6 +198,33 @@ TEST_F(SessionTest, AWriteOfTheBytesOnDiskRotatesNoBackUp) {
   other_image.WriteByte(8, static_cast<int32_t>(FirstAttribute()));
   EXPECT_TRUE(repeated.Write().Ok());
   EXPECT_EQ(ReadBytes(backup), edited);
+}
+
+// A step below that failed comes up with its cause and error, not as a text alone: the save that
+// cannot be replaced, and the history that cannot keep the file when no backup can either.
+TEST_F(SessionTest, AFailureBelowKeepsItsCause) {
+  PrivateDataHome blocked;
+  blocked.Block();
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(testing::Path(save), read_only);
+  ASSERT_TRUE(session.Open(save).Ok());
+  image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+  const Outcome refused = session.Write();
+  EXPECT_EQ(refused.Why, Cause::WriteFailed);
+  EXPECT_EQ(refused.System, SystemCause::ReadOnlyFile);
+  EXPECT_NE(refused.Text.find(CauseWords(SystemCause::ReadOnlyFile)), std::string::npos)
+      << refused.Text;
+  EXPECT_FALSE(fs::exists(testing::Path(backup)));
+
+  // A folder where the backup goes, and the data folder is a file.
+  fs::permissions(testing::Path(save), read_only | fs::perms::owner_write);
+  fs::create_directory(testing::Path(backup));
+  ASSERT_TRUE(session.Open(save).Ok());
+  image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+  const Outcome none = session.Write();
+  EXPECT_EQ(none.Why, Cause::NoBackUp);
+  EXPECT_EQ(none.System, SystemCause::Refused) << none.Text;
+  EXPECT_EQ(ReadBytes(save), original);
 }
 
 // Another velstora writer holds the save's lock: this one waits, then gives up, writing nothing.
@@ -237,8 +262,7 @@ TEST_F(SessionTest, LongNamesGetTheirOwnBackUpOrNone) {
     const std::string name = deep + which + "/KOUKAI2.DAT";
     WriteBytes(name, PatternBytes(SaveSize, static_cast<unsigned>(*which)));
     TZebFileDump deep_image;
-    TZebBackUpFile deep_component;
-    SaveSession deep_session(deep_image, deep_component);
+    SaveSession deep_session(deep_image);
     ASSERT_TRUE(deep_session.Open(name).Ok());
     deep_image.WriteByte(1, 0);
     ASSERT_TRUE(deep_session.Write().Ok());

@@ -70,8 +70,7 @@ class SessionHistory : public ::testing::Test {
   const std::string backup = dir / "KOUKAI2.BAK";
   const Bytes original = PatternBytes(SaveSize, 1);
   TZebFileDump image;
-  TZebBackUpFile component;
-  SaveSession session{image, component};
+  SaveSession session{image};
 };
 
 TEST_F(SessionHistory, EveryWriteKeepsTheFileAsItWasFirst) {
@@ -217,7 +216,7 @@ TEST_F(SessionHistory, RestoreFromTheHistoryKeepsTheFileFirstAndCanBeUndone) {
 TEST_F(SessionHistory, ARestoreSaysTheNameAsItIs) {
   const std::string odd = dir / "%s.DAT";
   WriteBytes(odd, original);
-  SaveSession other{image, component};
+  SaveSession other{image};
   ASSERT_TRUE(other.Open(odd).Ok());
   image.Offset = *RecordBase(0, 0);
   image.WriteByte(10, SheetFields[0].AttributeIndex);

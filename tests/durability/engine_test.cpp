@@ -62,8 +62,7 @@ class Engine : public ::testing::Test {
   const std::string backup = dir / "KOUKAI2.BAK";
   const Bytes original = PatternBytes(Size, 1);
   TZebFileDump image;
-  TZebBackUpFile component;
-  SaveSession session{image, component};
+  SaveSession session{image};
 };
 
 // Another program writes the save after the last check, just before the rename: its content is

@@ -13,6 +13,7 @@
 #include "base/exceptions.h"
 #include "core/history.h"
 #include "core/messages.h"
+#include "platform/fileops.h"
 #include "platform/fileops_testhelper.h"
 #include "tests/support/datahome.h"
 #include "tests/support/tempdir.h"
@@ -101,10 +102,10 @@ TEST_F(HistoryAttacks, ALinkOrAFileInPlaceOfAFolderIsRefused) {
     const std::string refused = c.plant();
     const std::string text = SubstituteArg(FolderRefusedText, refused);
     const KeepResult kept = KeepSeed(1);
-    EXPECT_EQ(kept.Cause, HistoryCause::FolderRefused);
+    EXPECT_EQ(kept.Why, HistoryCause::FolderRefused);
     EXPECT_EQ(kept.Text, text);
     const ListResult list = SaveHistory(save).List();
-    EXPECT_EQ(list.Cause, HistoryCause::FolderRefused);
+    EXPECT_EQ(list.Why, HistoryCause::FolderRefused);
     EXPECT_EQ(list.Text, text);
     ExpectVictimUntouched();
   }
@@ -117,7 +118,7 @@ TEST_F(HistoryAttacks, ALinkedPathFileIsNotTakenForTheSavesName) {
   fs::create_directories(Folder());
   fs::create_symlink(victim, Folder() + "/path.txt");
   const KeepResult kept = KeepSeed(1);
-  EXPECT_EQ(kept.Cause, HistoryCause::Unreadable);
+  EXPECT_EQ(kept.Why, HistoryCause::Unreadable);
   EXPECT_EQ(kept.Text, SubstituteArg(FolderUnreadableText, Folder()));
   EXPECT_EQ(Entries(Folder()), std::vector<std::string>{"path.txt"});
   EXPECT_EQ(ReadBytes(victim), Bytes(text.begin(), text.end()));
@@ -141,7 +142,7 @@ TEST_F(HistoryAttacks, ALinkAtTheNextGenerationsNameIsPassedOver) {
   ASSERT_EQ(list.Generations.size(), 2u);
   EXPECT_EQ(list.Generations[0].Number, 3);
   EXPECT_EQ(list.Generations[1].Number, 1);
-  EXPECT_EQ(history.Read(2).Cause, HistoryCause::NoSuchGeneration);
+  EXPECT_EQ(history.Read(2).Why, HistoryCause::NoSuchGeneration);
   EXPECT_EQ(history.Read(3).Bytes, second);
 }
 
@@ -171,9 +172,9 @@ TEST_F(HistoryAttacks, FoldersOfAnotherUserAreRefused) {
     const std::string folder = app ? home.App() : Folder();
     ASSERT_EQ(chown(folder.c_str(), OtherUser, OtherUser), 0);
     const KeepResult kept = KeepSeed(2);
-    EXPECT_EQ(kept.Cause, HistoryCause::FolderRefused);
+    EXPECT_EQ(kept.Why, HistoryCause::FolderRefused);
     EXPECT_EQ(kept.Text, SubstituteArg(FolderRefusedText, folder));
-    EXPECT_EQ(SaveHistory(save).List().Cause, HistoryCause::FolderRefused);
+    EXPECT_EQ(SaveHistory(save).List().Why, HistoryCause::FolderRefused);
     ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
     EXPECT_EQ(SaveHistory(save).List().Generations.size(), 1u);
   }
@@ -191,12 +192,12 @@ TEST_F(HistoryAttacks, AHistoryThatCannotBeReadIsReported) {
     ASSERT_TRUE(as_plain_user.Active());
     const SaveHistory history(save);
     const ListResult list = history.List();
-    EXPECT_EQ(list.Cause, HistoryCause::Unreadable);
+    EXPECT_EQ(list.Why, HistoryCause::Unreadable);
     EXPECT_EQ(list.Text, SubstituteArg(FolderUnreadableText, app));
-    EXPECT_EQ(history.Read(1).Cause, HistoryCause::Unreadable);
-    EXPECT_EQ(history.Original().Cause, HistoryCause::Unreadable);
+    EXPECT_EQ(history.Read(1).Why, HistoryCause::Unreadable);
+    EXPECT_EQ(history.Original().Why, HistoryCause::Unreadable);
     const KeepResult kept = KeepSeed(2);
-    EXPECT_EQ(kept.Cause, HistoryCause::CannotWrite);
+    EXPECT_EQ(kept.Why, HistoryCause::CannotWrite);
     EXPECT_EQ(kept.Text, SubstituteArg(NotKeptNoPermissionText, app));
   }
   ASSERT_EQ(chmod(home.Data().c_str(), 0700), 0);

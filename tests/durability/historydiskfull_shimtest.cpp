@@ -67,7 +67,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
   {
     Armed full(0, 0, false);
     const KeepResult kept = KeepSeed(1);
-    EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
+    EXPECT_EQ(kept.Why, HistoryCause::DiskFull);
     EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
   }
   EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
@@ -80,7 +80,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
     {
       Armed full(left, 0, false);
       const KeepResult kept = KeepSeed(3);
-      EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
+      EXPECT_EQ(kept.Why, HistoryCause::DiskFull);
       EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
     }
     ExpectAsBefore(entries);
@@ -88,7 +88,7 @@ TEST_P(HistoryDiskFull, AFullDiskKeepsNothingAndSaysSo) {
   {
     Armed broken(-1, 0, true);
     const KeepResult kept = KeepSeed(3);
-    EXPECT_EQ(kept.Cause, HistoryCause::CannotWrite);
+    EXPECT_EQ(kept.Why, HistoryCause::CannotWrite);
     // The failed sync said in words.
     EXPECT_EQ(kept.Text, NotKept(NotKeptText) + "\n" + CauseWords(SystemCause::IoError));
   }
@@ -129,7 +129,7 @@ TEST_P(HistorySmallTmpfs, AGenerationLargerThanTheRoomLeftFailsAndTheOthersStay)
   ASSERT_TRUE(KeepSeed(2, Large).Ok());
   const auto entries = Entries(Folder());
   const KeepResult kept = KeepSeed(3, Large);
-  EXPECT_EQ(kept.Cause, HistoryCause::DiskFull);
+  EXPECT_EQ(kept.Why, HistoryCause::DiskFull);
   EXPECT_EQ(kept.Text, NotKept(NotKeptDiskFullText));
   ExpectAsBefore(entries, Large);
 }

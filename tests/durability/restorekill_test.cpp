@@ -32,8 +32,7 @@ constexpr int Trials = 150;
 // Opens and restores the save; the exit status says whether it worked.
 [[noreturn]] void RestoreAndExit(const std::string& save) {
   TZebFileDump image;
-  TZebBackUpFile backup;
-  velstora::SaveSession session(image, backup);
+  velstora::SaveSession session(image);
   const bool ok = session.Open(save, velstora::SizeRule::Any).Ok() && session.Restore().Ok();
   ::_exit(ok ? 0 : 1);
 }
@@ -81,8 +80,7 @@ TEST_P(RestoreKilled, LeavesBothContentsWholeAndTheNextRestoreSorts) {
     // The next restore sorts it out: afterwards the two names hold the two contents, nothing else.
     velstora::ForceNoExchange(false);
     TZebFileDump image;
-    TZebBackUpFile component;
-    velstora::SaveSession session(image, component);
+    velstora::SaveSession session(image);
     ASSERT_TRUE(session.Open(save, velstora::SizeRule::Any).Ok());
     const auto next = session.Restore();
     ASSERT_TRUE(next.Ok()) << next.Text;

@@ -64,8 +64,7 @@ TEST(SessionHistoryDiskFull, AFullDataFolderLeavesTheBackUpToDoAndIsSaid) {
   const Bytes original = PatternBytes(SaveSize, 1);
   WriteBytes(save, original);
   TZebFileDump image;
-  TZebBackUpFile component;
-  SaveSession session(image, component);
+  SaveSession session(image);
   ASSERT_TRUE(session.Open(save).Ok());
   image.WriteByte(1, static_cast<int32_t>(FirstAttribute()));
   ASSERT_EQ(session.Write().Text, WrittenText);
