@@ -32,10 +32,15 @@ class EStreamError : public Exception {
   using Exception::Exception;
   EStreamError(std::string message, velstora::SystemCause cause, int error)
       : Exception(std::move(message)), FCause(cause), FError(error) {}
+  // The contracted text, and why in words, said on a line of its own under it.
+  EStreamError(std::string message, std::string reason)
+      : Exception(std::move(message)), FReason(std::move(reason)) {}
   velstora::SystemCause Cause() const noexcept { return FCause; }
   int SystemError() const noexcept { return FError; }
+  const std::string& Reason() const noexcept { return FReason; }
 
  private:
+  std::string FReason;
   velstora::SystemCause FCause = velstora::SystemCause::Other;
   int FError = 0;
 };

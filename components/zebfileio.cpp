@@ -27,8 +27,13 @@ bool TZebFileDump::Load() {
   try {
     FImage->LoadFromFile(FileName);
     return true;
+  } catch (const standin::EStreamError& e) {
+    ErrMsg = e.what();
+    ErrReason = e.Reason();
+    return false;
   } catch (const standin::Exception& e) {
     ErrMsg = e.what();
+    ErrReason.clear();
     return false;
   }
 }
@@ -141,6 +146,7 @@ bool TZebFileDump::Assign(std::span<const uint8_t> bytes) {
   } catch (const standin::Exception& e) {
     FImage->Clear();
     ErrMsg = e.what();
+    ErrReason.clear();
     return false;
   }
 }

@@ -22,6 +22,9 @@ class TZebFileDump : public standin::TComponent {
   std::string FileName;  // used exactly as set
   int32_t Offset = 0;
   std::string ErrMsg;
+  // Why the last failed Load failed, in words, when the system said (empty otherwise): shown on a
+  // line of its own under ErrMsg, which stays the exact text.
+  std::string ErrReason;
 
   bool Load();
   bool Save();

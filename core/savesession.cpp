@@ -18,6 +18,11 @@
 namespace velstora {
 namespace {
 
+// The image's exact text, and why on a line of its own when the system said.
+std::string LoadFailureText(const TZebFileDump& image) {
+  return image.ErrReason.empty() ? image.ErrMsg : image.ErrMsg + "\n" + image.ErrReason;
+}
+
 Outcome Said(Cause why, const char* text, const std::string& value) {
   return {why, SubstituteArg(text, value)};
 }
@@ -57,7 +62,7 @@ SaveSession::SaveSession(TZebFileDump& image) : FImage(image) {}
 Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
   if (rule == SizeRule::AnyOrNone && !LookAtName(name)) {
     // Nothing has the name (not even a link): an empty image stands for it.
-    if (!FImage.Assign({})) return {Cause::CannotRead, FImage.ErrMsg};
+    if (!FImage.Assign({})) return {Cause::CannotRead, LoadFailureText(FImage)};
     FImage.FileName = name;
     FOpen = true;
     FName = name;
@@ -90,7 +95,7 @@ Outcome SaveSession::ReadWhole(const std::string& name, TZebFileDump& image, Siz
   image.FileName = name;
   if (!image.Load()) {
     image.FileName = previous;
-    return {Cause::CannotRead, image.ErrMsg};
+    return {Cause::CannotRead, LoadFailureText(image)};
   }
   const auto refuse = [&](Cause why, const char* text) {
     // A refused file never takes the open save's place.
@@ -334,7 +339,7 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
   const std::vector<uint8_t> before = FImage.Bytes();
   if (!FImage.Assign(generation.Bytes)) {
     FImage.Assign(before);
-    return {Cause::CannotRead, FImage.ErrMsg};
+    return {Cause::CannotRead, LoadFailureText(FImage)};
   }
   KeptCopy kept;
   Outcome restored = WriteUnderLock({}, kept);

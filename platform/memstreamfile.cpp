@@ -17,18 +17,20 @@ namespace standin {
 namespace {
 
 constexpr const char* OpenError = "ﾌｧｲﾙ %s は開けません";
-// Why, after the text above: what a player can mend.
-constexpr const char* NoSuchFile = "そのファイルはありません";
-constexpr const char* NoPermission = "読み込む権限がありません";
-constexpr const char* IsFolder = "フォルダーです";
-constexpr const char* NotRegularFile = "通常のファイルではありません";
-constexpr const char* NameTooLong = "名前が長すぎます";
-constexpr const char* HeldOpen = "他のプログラムが使っています";
-constexpr const char* DeviceFailed = "ディスクからの読み込みに失敗しました";
+// Why, on a line of its own under the text above: what a player can mend.
+constexpr const char* NoSuchFile = "そのファイルはありません。";
+constexpr const char* NoName = "ファイル名がありません。";
+constexpr const char* NoPermission = "読み込む権限がありません。";
+constexpr const char* IsFolder = "フォルダーです。";
+constexpr const char* NotRegularFile = "通常のファイルではありません。";
+constexpr const char* NameTooLong = "名前が長すぎます。";
+constexpr const char* HeldOpen = "他のプログラムが使っています。";
+constexpr const char* DeviceFailed = "ディスクからの読み込みに失敗しました。";
 constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 
 [[noreturn]] void ThrowOpenError(const std::string& name, const std::string& reason) {
-  throw EFOpenError(velstora::SubstituteArg(OpenError, name) + ": " + reason);
+  // The text stays exactly the contracted one; the reason travels beside it.
+  throw EFOpenError(velstora::SubstituteArg(OpenError, name), reason);
 }
 
 std::string Reason(const velstora::InputFile& file) {
@@ -53,10 +55,7 @@ std::string Reason(const velstora::InputFile& file) {
     case velstora::SystemCause::IoError:
       return DeviceFailed;
     default: {
-      // The words are a sentence; here they follow a colon.
-      std::string words = velstora::SystemErrorWords(file.SystemError());
-      if (words.ends_with("。")) words.resize(words.size() - std::string_view("。").size());
-      return words;
+      return velstora::SystemErrorWords(file.SystemError());
     }
   }
 }
@@ -66,6 +65,7 @@ std::string Reason(const velstora::InputFile& file) {
 void TMemoryStream::LoadFromFile(const std::string& name) {
   // A FIFO, a folder or a device is refused without waiting on it.
   velstora::InputFile file(name);
+  if (name.empty()) ThrowOpenError(name, NoName);
   if (!file.Valid()) ThrowOpenError(name, Reason(file));
 
   const int64_t size = file.Size();

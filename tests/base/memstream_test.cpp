@@ -23,13 +23,14 @@ std::string OpenErrorOf(const std::string& name) {
   try {
     stream.LoadFromFile(name);
   } catch (const standin::EFOpenError& error) {
-    return error.what();
+    // The exact text, and the reason beside it.
+    return std::string(error.what()) + "\n" + error.Reason();
   }
   return "(loaded)";
 }
 
 std::string Expected(const std::string& name, const std::string& reason) {
-  return "ﾌｧｲﾙ " + name + " は開けません: " + reason;
+  return "ﾌｧｲﾙ " + name + " は開けません\n" + reason + "。";
 }
 
 TEST(MemoryStreamLoad, AnOpenErrorSaysWhyInJapanese) {
@@ -44,7 +45,7 @@ TEST(MemoryStreamLoad, AnOpenErrorSaysWhyInJapanese) {
       {dir / "NONE.DAT", "そのファイルはありません"},
       {dir / "none/KOUKAI2.DAT", "そのファイルはありません"},
       {save + "/KOUKAI2.DAT", "そのファイルはありません"},  // through a file as if a folder
-      {"", "そのファイルはありません"},
+      {"", "ファイル名がありません"},
       {dir / "folder", "フォルダーです"},
       {velstora::testing::NullDevice(), "通常のファイルではありません"},
       {dir / std::string(300, 'x'), "名前が長すぎます"},

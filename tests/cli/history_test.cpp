@@ -238,7 +238,7 @@ TEST_F(HistoryCli, AGenerationThatIsNotThereIsRefused) {
            {{"diff", save + "@1000000000000", save},
             SubstituteArg(cli::GenerationOutOfRangeText, "1000000000000")},
            {{"diff", save + "@x", save},
-            SubstituteArg("ﾌｧｲﾙ %s は開けません: そのファイルはありません", save + "@x")},
+            SubstituteArg("ﾌｧｲﾙ %s は開けません\nそのファイルはありません。", save + "@x")},
            {{"history"}, "ファイル名の数が正しくありません。"},
            {{"history", save, other}, "ファイル名の数が正しくありません。"},
            {{"history", save, "--slot", "1"}, "オプション --slot はこのコマンドでは使えません。"},

@@ -322,14 +322,14 @@ TEST_F(CliTest, BadInputIsRefusedWithNothingWritten) {
   const std::string short_file = dir / "SHORT.DAT";
   WriteBytes(short_file, PatternBytes(static_cast<std::size_t>(MinimumSaveSize) - 1));
   const std::string too_short = With(TooShortForSaveText, short_file);
-  const std::string open_error = With("ﾌｧｲﾙ %s は開けません: そのファイルはありません", missing);
+  const std::string open_error = With("ﾌｧｲﾙ %s は開けません\nそのファイルはありません。", missing);
   const std::string see_help = "使い方は velstora-cli --help で表示します。";
   const std::string folder = dir / "folder";
   fs::create_directory(folder);
   const BadCase cases[] = {
       {{"show", missing}, open_error},
-      {{"show", folder}, With("ﾌｧｲﾙ %s は開けません: フォルダーです", folder)},
-      {{"show", "/dev/null"}, "ﾌｧｲﾙ /dev/null は開けません: 通常のファイルではありません"},
+      {{"show", folder}, With("ﾌｧｲﾙ %s は開けません\nフォルダーです。", folder)},
+      {{"show", "/dev/null"}, "ﾌｧｲﾙ /dev/null は開けません\n通常のファイルではありません。"},
       {{"set", missing, "--slot", "1", "--character", "1", "leadership=1"}, open_error},
       {{"diff", "FILE", missing}, open_error},
       {{"restore", missing}, open_error},

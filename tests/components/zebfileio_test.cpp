@@ -152,21 +152,24 @@ TEST_F(FileDumpTest, LoadThatCannotOpenKeepsTheImageAndNamesTheFile) {
     std::string name, reason;
   } cases[] = {
       {dir / "missing.dat", NoSuchFile},
-      {"", NoSuchFile},
+      {"", "ファイル名がありません"},
       {dir / "folder", "フォルダーです"},    // a folder is no file to open
       {dir / "100%s %d%%.dat", NoSuchFile},  // taken literally, never as a format
   };
   for (const auto& c : cases) {
     dump.FileName = c.name;
     EXPECT_FALSE(dump.Load()) << c.name;
-    EXPECT_EQ(dump.ErrMsg, With(OpenError, c.name) + ": " + c.reason);
+    // The text exactly, the reason beside it.
+    EXPECT_EQ(dump.ErrMsg, With(OpenError, c.name));
+    EXPECT_EQ(dump.ErrReason, c.reason + "。");
     EXPECT_EQ(dump.GetSize(), 4);
     EXPECT_EQ(dump.ReadLong(0), 0x04030201);
   }
   // The empty name spelled out, not through With(): the text's two blanks stand side by side.
   dump.FileName = "";
   EXPECT_FALSE(dump.Load());
-  EXPECT_TRUE(dump.ErrMsg.starts_with("ﾌｧｲﾙ  は開けません")) << dump.ErrMsg;
+  EXPECT_EQ(dump.ErrMsg, "ﾌｧｲﾙ  は開けません");
+  EXPECT_EQ(dump.ErrReason, "ファイル名がありません。");
   // A success afterwards leaves the failure's text in place.
   const std::string failure = dump.ErrMsg;
   dump.FileName = dir / "KOUKAI2.DAT";
@@ -179,7 +182,8 @@ TEST_F(FileDumpTest, LoadOfAnUnreadableFileFailsToOpen) {
   LoadBytes({1});
   chmod(dump.FileName.c_str(), 0200);
   EXPECT_FALSE(dump.Load());
-  EXPECT_EQ(dump.ErrMsg, With(OpenError, dump.FileName) + ": 読み込む権限がありません");
+  EXPECT_EQ(dump.ErrMsg, With(OpenError, dump.FileName));
+  EXPECT_EQ(dump.ErrReason, "読み込む権限がありません。");
 }
 
 TEST_F(FileDumpTest, SaveWritesToTheNameItHoldsThen) {

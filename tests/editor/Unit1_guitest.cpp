@@ -337,7 +337,7 @@ TEST_F(EditorWindow, ReadOfAMissingFileNeverShowsAnEmptyImageNorWritesOverThatNa
   velstora::testhooks::SetNextAnswer(standin::IDOK);
   Read(missing);
   EXPECT_EQ(Shown(),
-            QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません: そのファイルはありません")});
+            QStringList{Q("ﾌｧｲﾙ ") + missing + Q(" は開けません\nそのファイルはありません。")});
   EXPECT_EQ(Window->StatusBar1->PanelText(0), QString());  // it names only a file that was read
   ChooseSlot(3);                                           // nothing loaded: no record to show
   EXPECT_FALSE(Editing());
@@ -387,7 +387,7 @@ TEST_F(EditorWindow, OpenFileReadsTheNameAsTheDialogsChoice) {
   Read(QString::fromStdString(folder));
   EXPECT_EQ(Shown(), opened);
   EXPECT_EQ(opened, QStringList{Q("ﾌｧｲﾙ ") + QString::fromStdString(folder) +
-                                Q(" は開けません: フォルダーです")});
+                                Q(" は開けません\nフォルダーです。")});
   EXPECT_EQ(Window->StatusBar1->PanelText(0), status);
   EXPECT_EQ(Editing(), editing);
 }
