@@ -6,20 +6,17 @@
 #include <utility>
 
 #include "base/exceptions.h"
+#include "base/texts.h"
 
 namespace standin {
 
-namespace {
-
-constexpr const char* OutOfMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
-
-}  // namespace
+namespace {}  // namespace
 
 std::unique_ptr<std::byte[]> TMemoryStream::Allocate(int64_t size) {
-  if (size > TMemoryStream::MaxSize) throw EStreamError(OutOfMemory);
+  if (size > TMemoryStream::MaxSize) throw EStreamError(basetexts::OutOfMemory);
   // Left uninitialised: the caller fills every byte it will ever expose.
   std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[static_cast<std::size_t>(size)]);
-  if (!block && size > 0) throw EStreamError(OutOfMemory);
+  if (!block && size > 0) throw EStreamError(basetexts::OutOfMemory);
   return block;
 }
 
@@ -49,7 +46,7 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0 || FPosition < 0) return 0;
   const int64_t end = FPosition + count;
   if (end > FSize) {
-    if (end > MaxSize) throw EStreamError(OutOfMemory);
+    if (end > MaxSize) throw EStreamError(basetexts::OutOfMemory);
     if (end > FCapacity) Reserve(std::max(end, std::min(FCapacity * 2, MaxSize)));
     // Bytes between the old end and the position are zero rather than left-over memory.
     if (FPosition > FSize)

@@ -5,6 +5,7 @@
 #include "base/exceptions.h"
 #include "base/hexdigit.h"
 #include "base/sysutils.h"
+#include "base/texts.h"
 
 namespace standin {
 
@@ -19,7 +20,7 @@ int DecimalDigit(char c) {
 using velstora::HexDigit;
 
 [[noreturn]] void Refuse(const std::string& text) {
-  throw EConvertError(velstora::SubstituteArg("'%s' は整数ではありません", text));
+  throw EConvertError(velstora::SubstituteArg(basetexts::NotAnIntegerText, text));
 }
 
 }  // namespace

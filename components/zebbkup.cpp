@@ -4,18 +4,11 @@
 #include <vector>
 
 #include "base/sysutils.h"
+#include "components/texts.h"
 #include "platform/codepage.h"
 #include "platform/fileops.h"
 
 namespace {
-
-constexpr const char* NoOrgForBackUp = "バックアップ対象のファイル名が指定されていません。";
-constexpr const char* BackUpFailed = "バックアップ処理でエラーが発生しました。";
-constexpr const char* NoOrgForRestore = "復元先のファイル名が指定されていません。";
-constexpr const char* NoBackUpForRestore = "復元もとのファイル名が指定されていません。";
-constexpr const char* RestoreFailed = "復元処理でエラーが発生しました。";
-constexpr const char* NoBackUpToDelete = "削除するファイル名が指定されていません。";
-constexpr const char* Wildcards = "ファイル名にワイルドカードが含まれています。";
 
 struct SplitName {
   std::string drive, dir, name, ext;
@@ -79,7 +72,7 @@ TZebBackUpFile::TZebBackUpFile(standin::TComponent* AOwner) : standin::TComponen
 bool TZebBackUpFile::BackUp() {
   const std::string org = NameAsMeant(OrgFileName);
   if (standin::Trim(org).empty()) {
-    ErrMsg = NoOrgForBackUp;
+    ErrMsg = componenttexts::NoOrgForBackUp;
     return false;
   }
   // A name derived here is the backup of exactly that file, and is used as it was derived.
@@ -92,7 +85,7 @@ bool TZebBackUpFile::BackUp() {
   }
   if (backup.empty()) return false;  // refused; MakeBackUpName said why
   if (!velstora::CopyWholeFile(org, backup)) {
-    ErrMsg = BackUpFailed;
+    ErrMsg = componenttexts::BackUpFailed;
     return false;
   }
   return true;
@@ -101,16 +94,16 @@ bool TZebBackUpFile::BackUp() {
 bool TZebBackUpFile::Restore() {
   const std::string org = NameAsMeant(OrgFileName);
   if (standin::Trim(org).empty()) {
-    ErrMsg = NoOrgForRestore;
+    ErrMsg = componenttexts::NoOrgForRestore;
     return false;
   }
   const std::string backup = NameAsMeant(BackUpFileName);
   if (standin::Trim(backup).empty()) {
-    ErrMsg = NoBackUpForRestore;
+    ErrMsg = componenttexts::NoBackUpForRestore;
     return false;
   }
   if (!velstora::CopyWholeFile(backup, org)) {
-    ErrMsg = RestoreFailed;
+    ErrMsg = componenttexts::RestoreFailed;
     return false;
   }
   return true;
@@ -119,7 +112,7 @@ bool TZebBackUpFile::Restore() {
 bool TZebBackUpFile::DeleteBackUp() {
   const std::string backup = NameAsMeant(BackUpFileName);
   if (standin::Trim(backup).empty()) {
-    ErrMsg = NoBackUpToDelete;
+    ErrMsg = componenttexts::NoBackUpToDelete;
     return false;
   }
   velstora::RemoveFile(backup);  // a backup that is gone already is no failure
@@ -129,7 +122,7 @@ bool TZebBackUpFile::DeleteBackUp() {
 std::string TZebBackUpFile::MakeBackUpName(const std::string& FileName) {
   auto name = BackUpNameOf(FileName);
   if (!name) {
-    ErrMsg = Wildcards;
+    ErrMsg = componenttexts::Wildcards;
     return {};
   }
   return std::move(*name);
@@ -144,10 +137,11 @@ std::optional<std::string> BackUpNameOf(const std::string& name) {
 }
 
 std::string BackUpWildcardsText() {
-  return Wildcards;
+  return componenttexts::Wildcards;
 }
 
 std::string BackUpCopy(const std::string& name, const std::string& backup, bool syncFolder) {
-  return velstora::CopyWholeFile(name, backup, syncFolder) ? std::string()
-                                                           : std::string(BackUpFailed);
+  return velstora::CopyWholeFile(name, backup, syncFolder)
+             ? std::string()
+             : std::string(componenttexts::BackUpFailed);
 }

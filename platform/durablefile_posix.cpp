@@ -521,7 +521,7 @@ std::string CreateErrorText(const std::string& name) {
 // backup known to hold the file as it was just before this write is named.
 std::string NotWrittenText(const std::string& name, const std::string& holding_backup) {
   std::string text = SubstituteArg(NotWritten, name);
-  if (!holding_backup.empty()) text += SubstituteArg(OldInBackUp, holding_backup);
+  if (!holding_backup.empty()) text += "\n" + SubstituteArg(OldInBackUp, holding_backup);
   return text;
 }
 

@@ -362,7 +362,7 @@ std::string CreateErrorText(const std::string& name) {
 std::string NotWrittenText(const std::string& name, const std::string& backup,
                            const std::wstring& old) {
   std::string text = SubstituteArg(NotWritten, name);
-  if (BackUpHolds(backup, old)) text += SubstituteArg(OldInBackUp, backup);
+  if (BackUpHolds(backup, old)) text += "\n" + SubstituteArg(OldInBackUp, backup);
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "base/memstream.h"
 #include "platform/fileidentity.h"
 #include "platform/fileops.h"
+#include "platform/filetexts.h"
 #include "platform/inputfile.h"
 #include "platform/result.h"
 
@@ -16,44 +17,32 @@ namespace standin {
 
 namespace {
 
-constexpr const char* OpenError = "ﾌｧｲﾙ %s は開けません";
-// Why, on a line of its own under the text above: what a player can mend.
-constexpr const char* NoSuchFile = "そのファイルはありません。";
-constexpr const char* NoName = "ファイル名がありません。";
-constexpr const char* NoPermission = "読み込む権限がありません。";
-constexpr const char* IsFolder = "フォルダーです。";
-constexpr const char* NotRegularFile = "通常のファイルではありません。";
-constexpr const char* NameTooLong = "名前が長すぎます。";
-constexpr const char* HeldOpen = "他のプログラムが使っています。";
-constexpr const char* DeviceFailed = "ディスクからの読み込みに失敗しました。";
-constexpr const char* ReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
-
 [[noreturn]] void ThrowOpenError(const std::string& name, const std::string& reason) {
   // The text stays exactly the contracted one; the reason travels beside it.
-  throw EFOpenError(velstora::SubstituteArg(OpenError, name), reason);
+  throw EFOpenError(velstora::SubstituteArg(velstora::OpenErrorText, name), reason);
 }
 
 std::string Reason(const velstora::InputFile& file) {
   using Failure = velstora::InputFile::Failure;
   switch (file.Why()) {
     case Failure::NoSuchFile:
-      return NoSuchFile;
+      return velstora::NoSuchFileReason;
     case Failure::NoPermission:
-      return NoPermission;
+      return velstora::NoReadPermissionReason;
     case Failure::IsFolder:
-      return IsFolder;
+      return velstora::IsFolderReason;
     case Failure::NotRegularFile:
-      return NotRegularFile;
+      return velstora::NotRegularFileReason;
     case Failure::NameTooLong:
-      return NameTooLong;
+      return velstora::NameTooLongReason;
     default:
       break;
   }
   switch (velstora::CauseOfSystemError(file.SystemError())) {
     case velstora::SystemCause::HeldOpen:
-      return HeldOpen;
+      return velstora::HeldOpenReason;
     case velstora::SystemCause::IoError:
-      return DeviceFailed;
+      return velstora::DeviceFailedReason;
     default: {
       return velstora::SystemErrorWords(file.SystemError());
     }
@@ -65,7 +54,7 @@ std::string Reason(const velstora::InputFile& file) {
 void TMemoryStream::LoadFromFile(const std::string& name) {
   // A FIFO, a folder or a device is refused without waiting on it.
   velstora::InputFile file(name);
-  if (name.empty()) ThrowOpenError(name, NoName);
+  if (name.empty()) ThrowOpenError(name, velstora::NoNameReason);
   if (!file.Valid()) ThrowOpenError(name, Reason(file));
 
   const int64_t size = file.Size();
@@ -90,7 +79,7 @@ void TMemoryStream::LoadFromFile(const std::string& name) {
       FSpareCapacity = capacity;
       FSpareSize = 0;
       FHasPrevious = false;
-      throw EReadError(ReadError);
+      throw EReadError(velstora::ReadErrorText);
     }
     done += got;
   }

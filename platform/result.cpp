@@ -3,26 +3,9 @@
 #include <cerrno>
 
 #include "base/exceptions.h"
+#include "platform/filetexts.h"
 
 namespace velstora {
-namespace {
-
-constexpr const char* NotFoundWords = "ファイルまたはフォルダーがありません。";
-constexpr const char* ExistsWords = "同じ名前のファイルが既にあります。";
-constexpr const char* DiskFullWords = "ディスクがいっぱいです。";
-constexpr const char* ReadOnlyVolumeWords = "ディスクが読み取り専用です。";
-constexpr const char* ReadOnlyFileWords = "ファイルが読み取り専用です。";
-constexpr const char* HeldOpenWords =
-    "ファイルを他のプログラムが使っています。そのプログラムを終了して下さい。";
-constexpr const char* NameTooLongWords = "ファイルの名前が長すぎます。";
-constexpr const char* NoPermissionWords =
-    "そのファイルまたはフォルダーを書き換える権限がありません。";
-constexpr const char* IoErrorWords = "ディスクの読み書きに失敗しました。";
-constexpr const char* RefusedWords = "途中にリンクか、フォルダーでないものがあります。";
-constexpr const char* UnsupportedWords = "このディスクのファイルシステムではできない操作です。";
-constexpr const char* OtherWords = "システムエラー %s が起きました。";
-
-}  // namespace
 
 SystemCause CauseOfErrno(int error) {
   switch (error) {

@@ -8,4 +8,11 @@ inline constexpr const char* CannotReadValueText = "'%s' のデータを取得�
 inline constexpr const char* WrongValueTypeText = "'%s' のデータ型が正しくありません";
 inline constexpr const char* CannotWriteValueText = "'%s' のデータを設定できません";
 
+// The store file's failures ("%s" its name or folder); the last is the file operations' own text.
+inline constexpr const char* NoStoreText = "レジストリの保存先がありません。";
+inline constexpr const char* NoFolderText = "フォルダー %s を作成できません。";
+inline constexpr const char* NoLockText = "ファイル %s をロックできません。";
+inline constexpr const char* TooLargeText = "ファイル %s が大きすぎます。";
+inline constexpr const char* NotWrittenText = "ﾌｧｲﾙ %s を作成できません";
+
 }  // namespace velstora

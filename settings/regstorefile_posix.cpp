@@ -16,6 +16,7 @@
 #include "platform/durablefile.h"
 #include "platform/durablereplace_posix.h"
 #include "platform/fd.h"
+#include "settings/registrytexts.h"
 
 namespace velstora {
 
@@ -95,12 +96,6 @@ RegStore LoadRegStoreKey(std::string_view path) {
 }
 
 namespace {
-
-constexpr const char* NoStoreText = "レジストリの保存先がありません";
-constexpr const char* NoFolderText = "フォルダ %s を作成できません";
-constexpr const char* NoLockText = "ﾌｧｲﾙ %s をロックできません";
-constexpr const char* TooLargeText = "ﾌｧｲﾙ %s が大きすぎます";
-constexpr const char* NotWrittenText = "ﾌｧｲﾙ %s を作成できません";
 
 // Makes the folder and any missing folder above it, each private to us as it is made; mkdir
 // never follows a link at the name it makes, and something else already there fails.

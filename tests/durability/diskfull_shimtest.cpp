@@ -41,9 +41,9 @@ constexpr int32_t Size = 3 * 4096 + 100;
 constexpr uid_t OtherUser = 64201;
 
 std::string NotWrittenText(const std::string& name, const std::string& backup) {
-  std::string text = velstora::SubstituteArg("ﾌｧｲﾙ %s に正しく書き込めませんでした", name);
+  std::string text = velstora::SubstituteArg("ファイル %s に正しく書き込めませんでした。", name);
   if (!backup.empty())
-    text += velstora::SubstituteArg("。元のﾃﾞｰﾀはﾊﾞｯｸｱｯﾌﾟ %s にあります", backup);
+    text += velstora::SubstituteArg("\n元のデータはバックアップ %s にあります。", backup);
   return text;
 }
 

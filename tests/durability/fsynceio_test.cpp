@@ -27,7 +27,7 @@ constexpr std::size_t Size = 64 * 1024;
 
 std::string UnconfirmedText(const std::string& name) {
   return velstora::SubstituteArg(
-      "ﾌｧｲﾙ %s は置き換えましたが、ﾃﾞｨｽｸへの書き込みを確認できませんでした", name);
+      "ファイル %s は置き換えましたが、ディスクへの書き込みを確認できませんでした。", name);
 }
 
 // The temporary file of a replace: unnamed (the default) or named (the fallback).

@@ -14,6 +14,10 @@ declare -A texts=(
   [app]=app/messages.h
   [cli]=cli/messages.h
   [core]=core/messages.h
+  [components]=components/texts.h
+  [settings]=settings/registrytexts.h
+  [platform]=platform/filetexts.h
+  [base]=base/texts.h
 )
 
 # Prints file:line: literal for every literal with Japanese (kana, kanji, CJK and full-width
