@@ -62,9 +62,9 @@ TEST(FileOpsWin32, AFileThatAnotherProgramWritesIsNeitherReadNorReplaced) {
     stream.LoadFromFile(name);
     ADD_FAILURE() << "read a file another program holds";
   } catch (const standin::EFOpenError& e) {
-    // Said in words, not as the system's number.
-    EXPECT_NE(std::string(e.what()).find("他のプログラムが使っています"), std::string::npos)
-        << e.what();
+    // The exact text, and why in words beside it, not as the system's number.
+    EXPECT_EQ(std::string(e.what()), velstora::SubstituteArg("ﾌｧｲﾙ %s は開けません", name));
+    EXPECT_EQ(e.Reason(), "他のプログラムが使っています。") << e.Reason();
   }
   const velstora::Result can = velstora::CanReplace(name);
   EXPECT_EQ(can.Cause, velstora::SystemCause::HeldOpen);
