@@ -145,11 +145,12 @@ row "record switch (store nine texts, show nine)" \
 # with nothing read.
 say "History window, 20 generations ($runs repetitions)..."
 run_bench "$bin/bench/historywindow_bench" "$work/historywindow.csv"
-window_ns=$(bench_median "$work/historywindow.csv" BM_HistoryWindow real_time)
-rows_ns=$(bench_median "$work/historywindow.csv" BM_FixedRowsDialog real_time)
-window_ms=$(awk -v t="$window_ns" 'BEGIN { printf "%.1f", t / 1e6 }')
+window_ms_raw=$(bench_median "$work/historywindow.csv" BM_HistoryWindow real_time)
+rows_ms_raw=$(bench_median "$work/historywindow.csv" BM_FixedRowsDialog real_time)
+# The bench reports in milliseconds.
+window_ms=$(awk -v t="$window_ms_raw" 'BEGIN { printf "%.1f", t }')
 row "history window of 20 generations, Ctrl+H to painted (a dialog of the same rows, nothing read)" \
-  "$window_ms ms ($(awk -v t="$rows_ns" 'BEGIN { printf "%.1f", t / 1e6 }') ms; ratio $(ratio "$window_ns" "$rows_ns"))" \
+  "$window_ms ms ($(awk -v t="$rows_ms_raw" 'BEGIN { printf "%.1f", t }') ms; ratio $(ratio "$window_ms_raw" "$rows_ms_raw"))" \
   "≤ 50 ms" "$(meets "$window_ms" '<=' 50)"
 
 say "About box, one frame ($runs repetitions)..."
