@@ -929,8 +929,10 @@ void CreateNewFile(const std::string& name, const void* data, std::size_t size,
   struct stat made {};
   if (owner && ::fstat(temp.Fd.Get(), &made) == 0 &&
       (made.st_uid != owner->User || made.st_gid != owner->Group) &&
-      ::fchown(temp.Fd.Get(), owner->User, owner->Group) != 0)
-    static_cast<void>(::fchown(temp.Fd.Get(), static_cast<uid_t>(-1), owner->Group));
+      ::fchown(temp.Fd.Get(), owner->User, owner->Group) != 0 &&
+      ::fchown(temp.Fd.Get(), static_cast<uid_t>(-1), owner->Group) != 0) {
+    // Neither the owner nor the group could be given: the file stays ours, as any new one is.
+  }
   // Exactly the mode asked for, whatever the umask took away (after the owner: a change of owner
   // clears set-id bits).
   if (SetMode(temp.Fd.Get(), mode) == Carried::Not)

@@ -168,7 +168,8 @@ HandOverListener::HandOverListener(const std::string& name, THandler handler,
   if (!state->Listen.Valid()) return;
   if (bind(state->Listen.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
     return;
-  fchmodat(dir.Get(), leaf.c_str(), 0600, 0);
+  // A socket that cannot be made ours alone is not listened on.
+  if (fchmodat(dir.Get(), leaf.c_str(), 0600, 0) != 0) return;
   if (listen(state->Listen.Get(), 8) != 0) return;
   int stop[2];
   if (pipe2(stop, O_CLOEXEC) != 0) return;
