@@ -19,8 +19,8 @@ QSize TForm::FrameExtra() const {
   const QRect outer = frameGeometry();
   const QSize extra(outer.width() - width(), outer.height() - height());
   // While the window manager reparents the window, its frame can be reported smaller than the
-  // window (1 x 1): no frame to go by yet.
-  return extra.width() < 0 || extra.height() < 0 ? QSize() : extra;
+  // window (1 x 1): no frame to go by yet, the same as none (a null size; QSize() is -1 x -1).
+  return extra.width() < 0 || extra.height() < 0 ? QSize(0, 0) : extra;
 }
 
 int TForm::Left() const {

@@ -62,6 +62,7 @@ class TForm : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // The frame around the window, or a null size while none is known.
   QSize FrameExtra() const;
   void CentreOnScreen();
   // Moves the window (its outer corner at from, else where it is) just onto its screen.

@@ -80,10 +80,10 @@ app=$E2E_APP_PID
 wait_editor "$app"
 editor=$E2E_WID
 e2e_wait_painted "$editor"
-outer "$editor"
-read -r _ _ width height <<<"$E2E_OUTER"
-e2e_poll settled__near "$editor" $((1280 - width)) $((1024 - height)) ||
-  e2e_fail "a window partly off the screen is at $E2E_OUTER, not moved just far enough"
+# The stored outer size, kept: a frame reported while it is being made is no frame to go by.
+settled__stored() { settled__near "$1" $((1280 - 440)) $((1024 - 360)) && [ "${E2E_OUTER#* * }" = "440 360" ]; }
+e2e_poll settled__stored "$editor" ||
+  e2e_fail "a window partly off the screen is at $E2E_OUTER, not moved just far enough at its stored size"
 quit "$app" "$editor"
 
 # A place that fits is kept.
