@@ -16,28 +16,14 @@ e2e_start_xvfb
 save_dir="$E2E_TMP/save"
 mkdir -p "$save_dir"
 save="$save_dir/KOUKAI2.DAT"
-head -c 320000 /dev/urandom >"$save"
+e2e_make_save "$save"
 cp "$save" "$E2E_TMP/original"
-# 統制率 of the first character of slot 1 (Edit1): the byte the writes change.
-at=3426
-byte_at() { od -An -tu1 -j "$at" -N1 "$save" | tr -d ' '; }
 is_original() { cmp -s "$save" "$E2E_TMP/original"; }
 
-e2e_start "$binary"
+e2e_open_in_editor "$binary" "$save"
 app=$E2E_APP_PID
-e2e_wait_window '^エディット画面$'
-main=$E2E_WID
-e2e_wait_painted "$main"
-e2e_read_through_dialog "$main" "$save" status
-e2e_click_to_change "$main" slot1 sheet "" "no record shown for slot 1"
-
-for value in 11 22 33; do
-  e2e_enter_text "$main" Edit1 "$value"
-  e2e_click "$main" write
-  e2e_wait_window '^velstora$'
-  e2e_answer "$E2E_WID"
-  e2e_assert_eq "$(byte_at)" "$value" "the byte on disk after writing $value"
-done
+main=$E2E_MAIN
+e2e_write_each "$main" "$save" 11 22 33
 cp "$save" "$E2E_TMP/written-33"
 
 # The history window: the oldest row is the original; Alt+R restores it.

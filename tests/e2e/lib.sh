@@ -525,3 +525,30 @@ e2e_make_save() { # file [size]
   perl -e 'binmode STDOUT; print pack("C*", map { (($_ * 131 + 5) >> 3) & 255 } 0 .. $ARGV[0] - 1)' \
     "$size" >"$1" || e2e_fail "cannot write the save $1"
 }
+
+# Starts the program, reads FILE through its dialog and shows slot 1's first record: the editor as
+# a player has it before the first edit. Sets E2E_APP_PID and E2E_MAIN (the editor's window).
+e2e_open_in_editor() { # binary file
+  e2e_start "$1"
+  e2e_wait_window '^エディット画面$'
+  E2E_MAIN=$E2E_WID
+  e2e_wait_painted "$E2E_MAIN"
+  e2e_read_through_dialog "$E2E_MAIN" "$2" status
+  e2e_click_to_change "$E2E_MAIN" slot1 sheet "" "no record shown for slot 1"
+}
+
+# Writes each VALUE in turn into Edit1 (統制率 of slot 1's first character) with ファイル書き込み,
+# answers the success message, and checks that FILE's byte for it holds the value each time.
+e2e_write_each() { # window file value...
+  local window=$1 file=$2 value
+  shift 2
+  e2e_record 1 1
+  for value in "$@"; do
+    e2e_enter_text "$window" Edit1 "$value"
+    e2e_click "$window" write
+    e2e_wait_window '^velstora$'
+    e2e_answer "$E2E_WID"
+    e2e_assert_eq "$(od -An -tu1 -j "$E2E_RECORD" -N1 "$file" | tr -d ' ')" "$value" \
+      "the byte on disk after writing $value"
+  done
+}

@@ -37,13 +37,9 @@ enter_value() { # box (Edit1 ... Edit9), text
   e2e_enter_text "$main" "$1" "$2"
 }
 
-e2e_start "$binary"
+e2e_open_in_editor "$binary" "$save"
 app=$E2E_APP_PID
-e2e_wait_window '^エディット画面$'
-main=$E2E_WID
-e2e_wait_painted "$main"
-e2e_read_through_dialog "$main" "$save" status
-e2e_click_to_change "$main" slot1 sheet "" "no record shown for slot 1"
+main=$E2E_MAIN
 
 # A refused move: the report, then the keyboard is in the bad box with its text selected.
 enter_value Edit2 55

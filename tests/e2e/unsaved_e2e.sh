@@ -17,14 +17,9 @@ cp "$save_dir/KOUKAI2.DAT" "$E2E_TMP/original"
 printf 'the previous backup' >"$save_dir/KOUKAI2.BAK"
 cp "$save_dir/KOUKAI2.BAK" "$E2E_TMP/old-backup"
 
-e2e_start "$binary"
+e2e_open_in_editor "$binary" "$save_dir/KOUKAI2.DAT"
 app=$E2E_APP_PID
-e2e_wait_window '^エディット画面$'
-main=$E2E_WID
-e2e_wait_painted "$main"
-
-e2e_read_through_dialog "$main" "$save_dir/KOUKAI2.DAT" status
-e2e_click_to_change "$main" slot1 sheet "" "no record shown for slot 1"
+main=$E2E_MAIN
 e2e_enter_text "$main" Edit4 "abc"
 
 # The write reports the box and touches nothing on disk.
