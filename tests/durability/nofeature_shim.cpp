@@ -38,64 +38,49 @@ bool Refused(int flags) {
 using OpenAtFn = int (*)(int, const char*, int, ...);
 using OpenFn = int (*)(const char*, int, ...);
 
+// The mode is an argument only when a file may be made.
+mode_t ModeOf(int flags, va_list more) {
+  return (flags & O_CREAT) != 0 || Unnamed(flags) ? static_cast<mode_t>(va_arg(more, unsigned)) : 0;
+}
+
 }  // namespace
 
 extern "C" {
 
 __attribute__((visibility("default"))) int openat(int dir, const char* name, int flags, ...) {
-  // The mode is an argument only when a file may be made.
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || Unnamed(flags)) {
-    va_list more;
-    va_start(more, flags);
-    mode = static_cast<mode_t>(va_arg(more, unsigned));
-    va_end(more);
-  }
-  if (Refused(flags)) return -1;
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = ModeOf(flags, more);
+  va_end(more);
   static const auto real = Real<OpenAtFn>("openat");
-  return real(dir, name, flags, mode);
+  return Refused(flags) ? -1 : real(dir, name, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat64(int dir, const char* name, int flags, ...) {
-  // The mode is an argument only when a file may be made.
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || Unnamed(flags)) {
-    va_list more;
-    va_start(more, flags);
-    mode = static_cast<mode_t>(va_arg(more, unsigned));
-    va_end(more);
-  }
-  if (Refused(flags)) return -1;
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = ModeOf(flags, more);
+  va_end(more);
   static const auto real = Real<OpenAtFn>("openat64");
-  return real(dir, name, flags, mode);
+  return Refused(flags) ? -1 : real(dir, name, flags, mode);
 }
 
 __attribute__((visibility("default"))) int open(const char* name, int flags, ...) {
-  // The mode is an argument only when a file may be made.
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || Unnamed(flags)) {
-    va_list more;
-    va_start(more, flags);
-    mode = static_cast<mode_t>(va_arg(more, unsigned));
-    va_end(more);
-  }
-  if (Refused(flags)) return -1;
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = ModeOf(flags, more);
+  va_end(more);
   static const auto real = Real<OpenFn>("open");
-  return real(name, flags, mode);
+  return Refused(flags) ? -1 : real(name, flags, mode);
 }
 
 __attribute__((visibility("default"))) int open64(const char* name, int flags, ...) {
-  // The mode is an argument only when a file may be made.
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || Unnamed(flags)) {
-    va_list more;
-    va_start(more, flags);
-    mode = static_cast<mode_t>(va_arg(more, unsigned));
-    va_end(more);
-  }
-  if (Refused(flags)) return -1;
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = ModeOf(flags, more);
+  va_end(more);
   static const auto real = Real<OpenFn>("open64");
-  return real(name, flags, mode);
+  return Refused(flags) ? -1 : real(name, flags, mode);
 }
 
 __attribute__((visibility("default"))) int renameat2(int from_dir, const char* from, int to_dir,
