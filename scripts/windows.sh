@@ -34,6 +34,11 @@ start=$SECONDS
 qt=$(bash scripts/windows-qt.sh)
 export VELSTORA_QT_WINDOWS=$qt
 qt_done=$SECONDS
+# A tree configured against another Qt keeps that Qt's package folders in its cache: start it anew.
+if [ -f build-windows/CMakeCache.txt ] &&
+  ! grep -qx "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" build-windows/CMakeCache.txt; then
+  rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
+fi
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 built=$SECONDS
