@@ -290,6 +290,8 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept,
   // system without change times). A held file is read through what is held: the lock saw that
   // the name still leads to it.
   FileContent asItIs;
+  // Into the block the last write read into: a file of the same size needs no fresh memory.
+  asItIs.Bytes.swap(FAsItIsBlock);
   const bool haveBytes =
       (held != nullptr ? held->ReadAll(asItIs) : ReadRegularFile(FName, asItIs)).Ok();
   const std::uint64_t hashNow = haveBytes ? HashBytes(asItIs.Bytes.data(), asItIs.Bytes.size()) : 0;
@@ -321,7 +323,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept,
   kept = KeepFileAsItIs(!consent.WithoutBackUp && !sameBytes, haveBytes ? &asItIs : nullptr,
                         haveBytes ? held : nullptr);
   if (sameBytes) kept.Durable = true;
-  std::vector<uint8_t>().swap(asItIs.Bytes);
+  asItIs.Bytes.swap(FAsItIsBlock);
   if (!kept.Durable && !consent.WithoutBackUp) {
     const std::string& named = kept.BackUpName.empty() ? FName : kept.BackUpName;
     Outcome none = Said(Cause::NoBackUp, NoBackUpText, named);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "components/zebfileio.h"
 #include "core/history.h"
@@ -149,6 +150,8 @@ class SaveSession {
   // The file as read or last written, held open for the next write (none: go by the name).
   std::unique_ptr<HeldFile> FHeld;
   AttributeArray FWrittenAttributes{};
+  // The block the file as it is was read into before the last write, for the next one.
+  std::vector<uint8_t> FAsItIsBlock;
 };
 
 // Leaves the history out of every write and restore, to price it (benchmarks); the program

@@ -52,7 +52,8 @@ class HeldFile {
   std::optional<FileIdentity> NameStatus() const;
   // True when the name still leads to the held file: one look at the name.
   bool AtName() const;
-  // All of the held file as it is now, from its start, and its modification time.
+  // All of the held file as it is now, from its start, and its modification time; into the
+  // block content.Bytes has, when that is large enough.
   Result ReadAll(FileContent& content) const;
   // What RealPath(Name()) gives, from the held folder: the name itself is not looked at again.
   std::optional<std::string> RealPath() const;

@@ -169,8 +169,10 @@ Result HeldFile::ReadAll(FileContent& content) const {
   const int fd = FHeld->File.Get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return FromErrno(errno);
-  // A byte more than its size: the read that finds the end then needs no larger block.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+  // A byte more than its size: the read that finds the end then needs no larger block. The
+  // block content brings is used when it is large enough.
+  std::vector<std::uint8_t>& bytes = content.Bytes;
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t done = 0;
   for (;;) {
     if (done == bytes.size()) bytes.resize(bytes.size() + 4096);  // it may have grown
@@ -182,7 +184,6 @@ Result HeldFile::ReadAll(FileContent& content) const {
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
-  content.Bytes = std::move(bytes);
   content.Modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
   return FromErrno(0);
 }
