@@ -153,8 +153,8 @@ Outcome SaveSession::ReadHeld(const std::string& name, HeldFile& file, TZebFileD
     read->ContentHash = hash;
     read->Settled = false;
     FileContent again;
-    const bool same = file.ReadAll(again).Ok() &&
-                      HashBytes(again.Bytes.data(), again.Bytes.size()) == hash;
+    const bool same =
+        file.ReadAll(again).Ok() && HashBytes(again.Bytes.data(), again.Bytes.size()) == hash;
     const auto after = file.Status();
     if (!same || !after || !after->SameStatus(*read)) read.reset();
   }
@@ -258,11 +258,13 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
     // With the generation durable, the backup's name needs no sync of its own: the save's
     // replace syncs the same folder after it, and until then the generation holds the file.
     const bool generationDurable = kept.Generation != 0;
-    kept.BackUpFailure = kept.BackUpName.empty()
-                             ? BackUpWildcardsText()
-                         : held != nullptr && asItIs != nullptr
-                             ? BackUpCopy(*held, asItIs->Bytes, kept.BackUpName, !generationDurable)
-                             : BackUpCopy(FName, kept.BackUpName, !generationDurable);
+    // A held file's backup is written from the bytes just read and checked: no second read.
+    if (kept.BackUpName.empty())
+      kept.BackUpFailure = BackUpWildcardsText();
+    else if (held != nullptr && asItIs != nullptr)
+      kept.BackUpFailure = BackUpCopy(*held, asItIs->Bytes, kept.BackUpName, !generationDurable);
+    else
+      kept.BackUpFailure = BackUpCopy(FName, kept.BackUpName, !generationDurable);
     kept.BackedUp = kept.BackUpFailure.empty();
     if (kept.BackedUp) {
       kept.Durable = true;
@@ -283,8 +285,7 @@ Outcome SaveSession::Write(const WriteConsent& consent) {
   return written;
 }
 
-Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept,
-                                    HeldFile* held) {
+Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept, HeldFile* held) {
   // The file as it is, read once for its history and its backup; its bytes also tell a change
   // that kept the status (another program's second write through a shared mapping, a file
   // system without change times). A held file is read through what is held: the lock saw that

@@ -1,5 +1,5 @@
-#include "platform/fileidentity.h"
 #include "platform/fileidentity_posix.h"
+#include "platform/fileidentity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

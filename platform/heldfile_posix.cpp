@@ -85,8 +85,8 @@ HeldFile::HeldFile(const std::string& name) : FHeld(std::make_unique<THeld>()) {
     held.Error = errno;
     held.File.Reset();
   } else if (!S_ISREG(st.st_mode)) {
-    held.Why = S_ISDIR(st.st_mode) ? InputFile::Failure::IsFolder
-                                   : InputFile::Failure::NotRegularFile;
+    held.Why =
+        S_ISDIR(st.st_mode) ? InputFile::Failure::IsFolder : InputFile::Failure::NotRegularFile;
     held.File.Reset();
   }
   if (!held.File.Valid()) {
