@@ -41,7 +41,10 @@ struct WriteConsent {
 //
 // Every writer holds velstora's lock of the save (SaveLock) from its check of the file to the end
 // of its write, so two velstora writers never both write what they read; the game takes no lock,
-// so the file is still checked against what was read.
+// so the file is still checked against what was read. The file read (or last written) is held
+// open until the next write (HeldFile), whose lock, checks, copies and replace work from it and
+// look at the name only to see that it still leads there; where it no longer does, every step
+// goes by the name.
 //
 // Before every write and every restore the file as it is on disk goes into the save's history
 // (SaveHistory), under that lock and before the file is touched; a write also backs it up. A
