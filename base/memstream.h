@@ -8,7 +8,8 @@
 
 namespace velstora {
 struct FileIdentity;
-}
+class HeldFile;
+}  // namespace velstora
 
 namespace standin {
 
@@ -24,6 +25,8 @@ class TMemoryStream {
   // The content it replaced is kept aside until the next load, whose block it becomes, so that
   // loading a file of the same size again takes no fresh memory.
   void LoadFromFile(const std::string& name);
+  // The same from a file held open (name: the one it was opened by, for the texts).
+  void LoadFromFile(const std::string& name, velstora::HeldFile& file);
   // Puts back the content that the last successful load replaced; nothing when none is kept.
   void RestoreBeforeLoad();
   // Replaces the file name by the whole content, as velstora::AtomicReplaceFile does; backup
@@ -51,6 +54,9 @@ class TMemoryStream {
 
  private:
   static std::unique_ptr<std::byte[]> Allocate(int64_t size);
+  // The load of both LoadFromFile, from a file open for reading.
+  template <typename File>
+  void Load(const std::string& name, File& file);
   void Reserve(int64_t capacity);
 
   std::unique_ptr<std::byte[]> FData;

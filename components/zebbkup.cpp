@@ -145,3 +145,10 @@ std::string BackUpCopy(const std::string& name, const std::string& backup, bool 
              ? std::string()
              : std::string(componenttexts::BackUpFailed);
 }
+
+std::string BackUpCopy(const velstora::HeldFile& file, std::span<const std::uint8_t> content,
+                       const std::string& backup, bool syncFolder) {
+  return velstora::CopyHeldFile(file, content, backup, syncFolder)
+             ? std::string()
+             : std::string(componenttexts::BackUpFailed);
+}

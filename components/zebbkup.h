@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/component.h"
+
+namespace velstora {
+class HeldFile;
+}  // namespace velstora
 
 // Keeps a copy of a file before it is overwritten. Failures never throw: the message goes to
 // ErrMsg (which only failures set) and the call returns false. The operations take the names
@@ -32,3 +38,7 @@ std::string BackUpWildcardsText();
 // BackUp's copy of exactly name to exactly backup, neither trimmed; empty on success, else the
 // text BackUp gives. Without syncFolder the backup's name waits for its folder's next sync.
 std::string BackUpCopy(const std::string& name, const std::string& backup, bool syncFolder = true);
+// BackUpCopy of the file held open, whose whole content now is content: written from those
+// bytes, the file's name not looked at again.
+std::string BackUpCopy(const velstora::HeldFile& file, std::span<const std::uint8_t> content,
+                       const std::string& backup, bool syncFolder = true);

@@ -24,8 +24,17 @@ TZebFileDump::TZebFileDump(standin::TComponent* AOwner)
 TZebFileDump::~TZebFileDump() = default;
 
 bool TZebFileDump::Load() {
+  return LoadWith([this] { FImage->LoadFromFile(FileName); });
+}
+
+bool TZebFileDump::Load(velstora::HeldFile& file) {
+  return LoadWith([this, &file] { FImage->LoadFromFile(FileName, file); });
+}
+
+template <typename Loader>
+bool TZebFileDump::LoadWith(const Loader& load) {
   try {
-    FImage->LoadFromFile(FileName);
+    load();
     return true;
   } catch (const standin::EStreamError& e) {
     ErrMsg = e.what();

@@ -12,6 +12,10 @@ namespace standin {
 class TMemoryStream;
 }  // namespace standin
 
+namespace velstora {
+class HeldFile;
+}  // namespace velstora
+
 // A whole file held in memory, read and written at Offset + index. Failures never throw: the
 // message goes to ErrMsg (which only failures set) and the call returns false, 0 or nothing.
 class TZebFileDump : public standin::TComponent {
@@ -27,6 +31,8 @@ class TZebFileDump : public standin::TComponent {
   std::string ErrReason;
 
   bool Load();
+  // Load from the file held open for FileName, as Load reads it by its name.
+  bool Load(velstora::HeldFile& file);
   bool Save();
   int8_t ReadByte(int32_t index);
   uint16_t ReadWord(int32_t index);
@@ -49,5 +55,7 @@ class TZebFileDump : public standin::TComponent {
   bool Assign(std::span<const uint8_t> bytes);
 
  private:
+  template <typename Loader>
+  bool LoadWith(const Loader& load);
   std::unique_ptr<standin::TMemoryStream> FImage;
 };

@@ -149,11 +149,13 @@ FileTime Now() {
 
 // Finds the folder of one save's history from the save's name, and with create makes it. Ok
 // with exists false: no history yet (never so with create).
-HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder, bool& exists) {
+// realName: the save's real path, when the caller knows it.
+HistoryStatus Locate(const std::string& saveName, bool create, OwnFolder& folder, bool& exists,
+                     const std::optional<std::string>& realName = std::nullopt) {
   exists = false;
   const std::string data = UserDataFolder();
   if (data.empty()) return Fail(HistoryCause::NoDataFolder, NoDataFolderText);
-  const auto real = RealPath(saveName);
+  const auto real = realName ? realName : RealPath(saveName);
   if (!real) return Fail(HistoryCause::SaveUnreadable, SubstituteArg(SaveNotFoundText, saveName));
 
   OwnFolder top, app;
@@ -296,7 +298,7 @@ KeepResult SaveHistory::KeepCurrent() const {
 KeepResult SaveHistory::Keep(const void* data, std::size_t size, const FileTime& modified) const {
   OwnFolder folder;
   bool exists = false;
-  if (auto status = Locate(FSaveName, true, folder, exists); !status.Ok())
+  if (auto status = Locate(FSaveName, true, folder, exists, RealName); !status.Ok())
     return Failed<KeepResult>(std::move(status));
   std::vector<Entry> entries;
   std::vector<std::string> stale;

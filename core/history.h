@@ -122,6 +122,9 @@ class SaveHistory {
 
   // Stands for GenerationsSetting() when set (tests).
   std::optional<int32_t> Generations;
+  // The save's real path (RealPath of its name), when the caller has it without looking at the
+  // name again.
+  std::optional<std::string> RealName;
 
   // Keeps what the save holds on disk now, read here through its name (links followed, as a
   // write of that name replaces the file they lead to), before that file is written or replaced.

@@ -67,14 +67,17 @@ Outcome SaveSession::Open(const std::string& name, SizeRule rule) {
     FOpen = true;
     FName = name;
     FSeenChange.reset();
+    FHeld.reset();
     RememberAsWritten(std::nullopt, std::nullopt);
     FAbsent = true;
     return {};
   }
   std::optional<FileIdentity> read;
   std::uint64_t hash = 0;
-  const Outcome loaded = ReadWhole(name, FImage, rule, read, hash);
+  auto held = std::make_unique<HeldFile>(name);
+  const Outcome loaded = ReadHeld(name, *held, FImage, rule, read, hash);
   if (!loaded.Ok()) return loaded;
+  FHeld = std::move(held);
   FOpen = true;
   FName = name;
   FSeenChange.reset();
@@ -119,6 +122,57 @@ Outcome SaveSession::ReadWhole(const std::string& name, TZebFileDump& image, Siz
   if (rule == SizeRule::Save && image.GetSize() < MinimumSaveSize)
     return refuse(Cause::TooShort, TooShortForSaveText);
   return {};
+}
+
+Outcome SaveSession::ReadHeld(const std::string& name, HeldFile& file, TZebFileDump& image,
+                              SizeRule rule, std::optional<FileIdentity>& read,
+                              std::uint64_t& hash) {
+  // As ReadWhole, but every look is at the file opened once: its status on both sides of the
+  // read, and a second read through it where that status had not settled.
+  const auto before = file.Status(true);
+  if (before && before->Size > MaxSaveFileSize)
+    return Said(Cause::TooLarge, TooLargeForSaveText, name);
+  const std::string previous = image.FileName;
+  image.FileName = name;
+  if (!image.Load(file)) {
+    image.FileName = previous;
+    return {Cause::CannotRead, LoadFailureText(image)};
+  }
+  const auto refuse = [&](Cause why, const char* text) {
+    image.RestoreBeforeLoad();
+    image.FileName = previous;
+    return Said(why, text, name);
+  };
+  read = file.Status();
+  file.EndOfRead();
+  const auto bytes = image.Contents();
+  const bool whole = before && read && before->SameStatus(*read) &&
+                     read->Size == static_cast<std::int64_t>(bytes.size());
+  hash = HashBytes(bytes.data(), bytes.size());
+  if (whole && !before->Settled) {
+    read->ContentHash = hash;
+    read->Settled = false;
+    FileContent again;
+    const bool same =
+        file.ReadAll(again).Ok() && HashBytes(again.Bytes.data(), again.Bytes.size()) == hash;
+    const auto after = file.Status();
+    if (!same || !after || !after->SameStatus(*read)) read.reset();
+  }
+  if (!whole || !read) return refuse(Cause::ChangedWhileReading, ChangedWhileReadingText);
+  if (static_cast<std::int64_t>(bytes.size()) > MaxSaveFileSize)
+    return refuse(Cause::TooLarge, TooLargeForSaveText);
+  if (rule == SizeRule::Save && image.GetSize() < MinimumSaveSize)
+    return refuse(Cause::TooShort, TooShortForSaveText);
+  return {};
+}
+
+std::optional<SaveLock> SaveSession::TakeLock(HeldFile*& held) {
+  held = nullptr;
+  if (!FHeld) return SaveLock::Take(FName, LockTimeout);
+  bool onFile = false;
+  auto lock = SaveLock::Take(*FHeld, LockTimeout, onFile);
+  if (lock && onFile) held = FHeld.get();
+  return lock;
 }
 
 SaveSession::AttributeArray SaveSession::AttributeBytes() const {
@@ -169,7 +223,8 @@ std::string SaveSession::KeptCopy::Note() const {
   return note;
 }
 
-SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent* asItIs) {
+SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent* asItIs,
+                                                  const HeldFile* held) {
   // Before the save is touched: every durable copy of the file as it is now is made here.
   KeptCopy kept;
   kept.BackUpWanted = backUp;
@@ -177,13 +232,15 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
   // A backup whose name was left to the save's folder sync may have been cut off by a crash after
   // its link: no copy made now would take that temporary name away.
   if (!backUp && !kept.BackUpName.empty()) ClearLeftoversOf(kept.BackUpName);
-  if (!NameExists(FName)) {
+  // A file held, and read just now, is there.
+  if (held == nullptr && !NameExists(FName)) {
     kept.Durable = true;  // no file: nothing of it can be lost
     return kept;
   }
   // The history first: no later write of the save replaces what it keeps.
   if (!g_skip_history) {
-    const SaveHistory history(FName);
+    SaveHistory history(FName);
+    if (held != nullptr) history.RealName = held->RealPath();
     const KeepResult generation =
         asItIs ? history.Keep(asItIs->Bytes.data(), asItIs->Bytes.size(), asItIs->Modified)
                : history.KeepCurrent();
@@ -201,9 +258,13 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
     // With the generation durable, the backup's name needs no sync of its own: the save's
     // replace syncs the same folder after it, and until then the generation holds the file.
     const bool generationDurable = kept.Generation != 0;
-    kept.BackUpFailure = kept.BackUpName.empty()
-                             ? BackUpWildcardsText()
-                             : BackUpCopy(FName, kept.BackUpName, !generationDurable);
+    // A held file's backup is written from the bytes just read and checked: no second read.
+    if (kept.BackUpName.empty())
+      kept.BackUpFailure = BackUpWildcardsText();
+    else if (held != nullptr && asItIs != nullptr)
+      kept.BackUpFailure = BackUpCopy(*held, asItIs->Bytes, kept.BackUpName, !generationDurable);
+    else
+      kept.BackUpFailure = BackUpCopy(FName, kept.BackUpName, !generationDurable);
     kept.BackedUp = kept.BackUpFailure.empty();
     if (kept.BackedUp) {
       kept.Durable = true;
@@ -215,25 +276,31 @@ SaveSession::KeptCopy SaveSession::KeepFileAsItIs(bool backUp, const FileContent
 
 Outcome SaveSession::Write(const WriteConsent& consent) {
   if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
-  const auto lock = SaveLock::Take(FName, LockTimeout);
+  HeldFile* held = nullptr;
+  const auto lock = TakeLock(held);
   if (!lock) return Said(Cause::Busy, BusyText, FName);
   KeptCopy kept;
-  Outcome written = WriteUnderLock(consent, kept);
+  Outcome written = WriteUnderLock(consent, kept, held);
   if (written.Why != Cause::NoBackUp) AddLine(written.Text, kept.Note());
   return written;
 }
 
-Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept) {
-  // The file as it is, read once for its history; its bytes also tell a change that kept the
-  // status (another program's second write through a shared mapping, a file system without
-  // change times).
+Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept, HeldFile* held) {
+  // The file as it is, read once for its history and its backup; its bytes also tell a change
+  // that kept the status (another program's second write through a shared mapping, a file
+  // system without change times). A held file is read through what is held: the lock saw that
+  // the name still leads to it.
   FileContent asItIs;
-  const bool haveBytes = ReadRegularFile(FName, asItIs).Ok();
+  // Into the block the last write read into: a file of the same size needs no fresh memory.
+  asItIs.Bytes.swap(FAsItIsBlock);
+  const bool haveBytes =
+      (held != nullptr ? held->ReadAll(asItIs) : ReadRegularFile(FName, asItIs)).Ok();
   const std::uint64_t hashNow = haveBytes ? HashBytes(asItIs.Bytes.data(), asItIs.Bytes.size()) : 0;
   // With the bytes in hand their hash settles what a fresh read would: the status alone is asked.
   const bool unchanged =
       haveBytes && FIdentity && FContentHash
-          ? SameStat(StatFile(FName), FIdentity) && hashNow == *FContentHash
+          ? SameStat(held != nullptr ? held->Status() : StatFile(FName), FIdentity) &&
+                hashNow == *FContentHash
           : StillAsRead() && (!haveBytes || !FContentHash || hashNow == *FContentHash);
   const auto now = unchanged ? FIdentity : IdentifyFile(FName);
   const bool agreed = consent.OverwriteChange && now == FSeenChange &&
@@ -248,14 +315,16 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
 
   // What makes the write impossible is found before the backup or the history is touched: a
   // read-only save must not cost the backup of the file as it was before.
-  if (const Result can = CanReplace(FName); !can.Ok()) return {Cause::WriteFailed, can};
+  if (const Result can = held != nullptr ? CanReplace(*held) : CanReplace(FName); !can.Ok())
+    return {Cause::WriteFailed, can};
 
   // Bytes equal to the file's replace nothing: the backup keeps the copy it has, which may be the
   // only one of the file before the write that is now repeated.
   const bool sameBytes = haveBytes && SameBytes(asItIs.Bytes, FImage.Contents());
-  kept = KeepFileAsItIs(!consent.WithoutBackUp && !sameBytes, haveBytes ? &asItIs : nullptr);
+  kept = KeepFileAsItIs(!consent.WithoutBackUp && !sameBytes, haveBytes ? &asItIs : nullptr,
+                        haveBytes ? held : nullptr);
   if (sameBytes) kept.Durable = true;
-  std::vector<uint8_t>().swap(asItIs.Bytes);
+  asItIs.Bytes.swap(FAsItIsBlock);
   if (!kept.Durable && !consent.WithoutBackUp) {
     const std::string& named = kept.BackUpName.empty() ? FName : kept.BackUpName;
     Outcome none = Said(Cause::NoBackUp, NoBackUpText, named);
@@ -272,7 +341,7 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
     return none;
   }
   // The copies took a moment: a file replaced or rewritten meanwhile is not written over.
-  if (!SameStat(StatFile(FName), now))
+  if (!SameStat(held != nullptr ? held->NameStatus() : StatFile(FName), now))
     return Said(Cause::ChangedSinceRead, ChangedSinceReadText, FName);
 
   ReplacePolicy policy;
@@ -283,7 +352,8 @@ Outcome SaveSession::WriteUnderLock(const WriteConsent& consent, KeptCopy& kept)
                         : now       ? std::optional<std::uint64_t>(now->ContentHash)
                                     : std::nullopt;
   const auto bytes = FImage.Contents();
-  ReplaceResult replaced = ReplaceDurably(FName, bytes, policy);
+  ReplaceResult replaced =
+      held != nullptr ? ReplaceDurably(*held, bytes, policy) : ReplaceDurably(FName, bytes, policy);
   const std::string overtaken = KeepOvertaken(replaced);
   if (!replaced.Ok()) {
     // A write whose arrival could not be confirmed may still have replaced the file: what is
@@ -327,7 +397,8 @@ std::string SaveSession::KeepOvertaken(const ReplaceResult& replaced) {
 
 Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
   if (!FOpen) return Said(Cause::NothingOpen, NotReadText, FImage.FileName);
-  const auto lock = SaveLock::Take(FName, LockTimeout);
+  HeldFile* held = nullptr;
+  const auto lock = TakeLock(held);
   if (!lock) return Said(Cause::Busy, BusyText, FName);
   // Read before the file as it is goes into the history: that may prune the one asked for.
   const ReadResult generation = SaveHistory(FName).Read(which);
@@ -342,7 +413,7 @@ Outcome SaveSession::RestoreGeneration(const GenerationPick& which) {
     return {Cause::CannotRead, LoadFailureText(FImage)};
   }
   KeptCopy kept;
-  Outcome restored = WriteUnderLock({}, kept);
+  Outcome restored = WriteUnderLock({}, kept, held);
   if (restored.Ok()) {
     restored.Text = SubstituteArg(
         SubstituteArg(RestoredGenerationText, std::to_string(generation.Info.Number)), FName);
@@ -436,6 +507,7 @@ Outcome SaveSession::Restore() {
   }
   // The image is now what the backup holds, not the file.
   FOpen = false;
+  FHeld.reset();
   if (!note.empty()) done.Text = note + "\n" + done.Text;
   return noted(std::move(done));
 }

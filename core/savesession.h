@@ -3,8 +3,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "components/zebfileio.h"
 #include "core/history.h"
@@ -12,6 +14,8 @@
 #include "core/savelayout.h"
 #include "platform/fileidentity.h"
 #include "platform/fileops.h"
+#include "platform/heldfile.h"
+#include "platform/savelock.h"
 
 namespace velstora {
 
@@ -37,7 +41,10 @@ struct WriteConsent {
 //
 // Every writer holds velstora's lock of the save (SaveLock) from its check of the file to the end
 // of its write, so two velstora writers never both write what they read; the game takes no lock,
-// so the file is still checked against what was read.
+// so the file is still checked against what was read. The file read (or last written) is held
+// open until the next write (HeldFile), whose lock, checks, copies and replace work from it and
+// look at the name only to see that it still leads there; where it no longer does, every step
+// goes by the name.
 //
 // Before every write and every restore the file as it is on disk goes into the save's history
 // (SaveHistory), under that lock and before the file is touched; a write also backs it up. A
@@ -112,15 +119,23 @@ class SaveSession {
   // is its identity and hash the hash of its bytes. On failure image is as it was.
   static Outcome ReadWhole(const std::string& name, TZebFileDump& image, SizeRule rule,
                            std::optional<FileIdentity>& read, std::uint64_t& hash);
+  // ReadWhole through file, opened for name and held from now on.
+  static Outcome ReadHeld(const std::string& name, HeldFile& file, TZebFileDump& image,
+                          SizeRule rule, std::optional<FileIdentity>& read, std::uint64_t& hash);
+  // The writers' lock of the open save; held is the file held since the read when the name
+  // still led to it under the lock, else null (every step then goes by the name).
+  std::optional<SaveLock> TakeLock(HeldFile*& held);
   // Keeps what another program wrote just before our rename in the history; the line to say.
   std::string KeepOvertaken(const ReplaceResult& replaced);
   bool StillAsRead();
   // The one place where the file as it is now is kept before it is written or replaced: a
   // generation in its history always, and with backUp the backup beside it. Under the lock.
   // asItIs, when given, is the file's content just read (else the history reads it).
-  KeptCopy KeepFileAsItIs(bool backUp, const FileContent* asItIs);
-  // Write's steps once the lock is held; kept says what was kept of the file as it was.
-  Outcome WriteUnderLock(const WriteConsent& consent, KeptCopy& kept);
+  // held: the file as it is, held open (asItIs then holds its content).
+  KeptCopy KeepFileAsItIs(bool backUp, const FileContent* asItIs, const HeldFile* held = nullptr);
+  // Write's steps once the lock is held; kept says what was kept of the file as it was. held as
+  // TakeLock gives it.
+  Outcome WriteUnderLock(const WriteConsent& consent, KeptCopy& kept, HeldFile* held);
   // Finishes or takes away a third name that a killed restore left; an outcome when the restore
   // ends with it, else nothing (note says what was taken away).
   std::optional<Outcome> RecoverThirdName(const std::string& backup, const std::string& third,
@@ -135,7 +150,11 @@ class SaveSession {
   std::optional<std::uint64_t> FContentHash;  // the hash of its bytes then
   bool FAbsent = false;                       // nothing had the name at the read (AnyOrNone)
   std::optional<FileIdentity> FSeenChange;    // what the last ChangedSinceRead found
+  // The file as read or last written, held open for the next write (none: go by the name).
+  std::unique_ptr<HeldFile> FHeld;
   AttributeArray FWrittenAttributes{};
+  // The block the file as it is was read into before the last write, for the next one.
+  std::vector<uint8_t> FAsItIsBlock;
 };
 
 // Leaves the history out of every write and restore, to price it (benchmarks); the program

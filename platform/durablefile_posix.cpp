@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "platform/fileops.h"
 #include "platform/fileops_testhelper.h"
 #include "platform/filetexts.h"
+#include "platform/heldfile_posix.h"
 #include "platform/savelockcover.h"
 
 namespace velstora {
@@ -123,6 +125,24 @@ int OpenTemporary(int folder, const std::string& base, int& fd, std::string& nam
     if (errno != EEXIST) return Errno();
   }
   return EEXIST;
+}
+
+bool UsableBase(const std::string& base) {
+  return !base.empty() && base != "." && base != "..";
+}
+
+std::string RealTarget(std::string name) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(name.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+    std::string link(buffer, static_cast<std::size_t>(n));
+    if (link.front() != '/') link.insert(0, FolderOf(name).append("/"));
+    name = std::move(link);
+  }
+  return {};
 }
 
 namespace {
@@ -271,27 +291,6 @@ bool HasWriteBit(mode_t mode) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool UsableBase(const std::string& base) {
-  return !base.empty() && base != "." && base != "..";
-}
-
-// The file that name finally stands for: symbolic links are followed one by one (a relative
-// target is relative to its link's folder), so that the file, not the link, is replaced and the
-// link stays a link. The last target need not exist. Empty on a loop or an unreadable link.
-std::string RealTarget(std::string name) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(name.c_str(), buffer, sizeof buffer);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
-    std::string link(buffer, static_cast<std::size_t>(n));
-    if (link.front() != '/') link.insert(0, FolderOf(name).append("/"));
-    name = std::move(link);
-  }
-  return {};
 }
 
 // The file that will take a target's place, in the target's folder. Unnamed (O_TMPFILE) where the
@@ -575,15 +574,19 @@ void SettleBeforeReadBack(std::optional<FileIdentity>* written, std::size_t size
 // What was written is read back through a descriptor of its own before success is reported;
 // written, when asked for, is what the file is before it is read back. old: the file as it was
 // (its old inode), to tell whether backup still holds it; -1 for none.
+// keep, when given, receives the descriptor the file was read back through.
 void CheckWritten(const std::string& name, const Place& place, const void* data, std::size_t size,
                   const std::string& backup, int old, std::optional<FileIdentity>* written,
-                  const std::optional<struct timespec>& stamp) {
-  const UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+                  const std::optional<struct timespec>& stamp, UniqueFd* keep = nullptr) {
+  UniqueFd fresh(::openat(place.Dir.Get(), place.Base.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (written != nullptr && fresh.Valid()) *written = StatOpenFile(fresh.Get());
   MarkStamped(written, stamp);
   SettleBeforeReadBack(written, size);
-  if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) return;
+  if (!g_read_back || (fresh.Valid() && Holds(fresh.Get(), data, size))) {
+    if (keep != nullptr && fresh.Valid()) *keep = std::move(fresh);
+    return;
+  }
   if (written != nullptr) written->reset();
   throw standin::EWriteError(NotWrittenText(name, BackUpHolds(backup, old, false) ? backup : ""));
 }
@@ -675,11 +678,13 @@ void ForceNoExchange(bool on) {
   g_no_exchange = on;
 }
 
-bool CopyWholeFile(const std::string& source, const std::string& target, bool syncFolder) {
-  const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat src {};
-  if (!in.Valid() || ::fstat(in.Get(), &src) != 0 || !S_ISREG(src.st_mode)) return false;
+namespace {
 
+// CopyWholeFile from the open source in, whose status is src; content, when given, is what it
+// holds now (written from memory instead of being read again).
+bool CopyTo(int in, const struct stat& src, const std::string& target, bool syncFolder,
+            const std::span<const std::uint8_t>* content) {
+  if (!S_ISREG(src.st_mode)) return false;
   const std::string base = BaseOf(target);
   Place place;
   if (target.empty() || !UsableBase(base) || !OpenPlace(place, FolderOf(target), base))
@@ -709,12 +714,34 @@ bool CopyWholeFile(const std::string& source, const std::string& target, bool sy
     Temp temp;
     if (!OpenTemp(temp, place, unnamed)) continue;
     // As far as we may: a copy of another user's file may well be ours.
-    static_cast<void>(CarryOver(in.Get(), src, src.st_mode & 0777, temp.Fd.Get()));
-    if (!CopyContent(in.Get(), temp.Fd.Get()) || !Sync(temp.Fd.Get())) return false;
+    static_cast<void>(CarryOver(in, src, src.st_mode & 0777, temp.Fd.Get()));
+    const bool copied = content != nullptr
+                            ? WriteAllOf(temp.Fd.Get(), content->data(), content->size())
+                            : CopyContent(in, temp.Fd.Get());
+    if (!copied || !Sync(temp.Fd.Get())) return false;
     const Published published = Publish(temp, place, syncFolder);
     if (published != Published::NoName) return published == Published::Done;
   }
   return false;
+}
+
+}  // namespace
+
+bool CopyWholeFile(const std::string& source, const std::string& target, bool syncFolder) {
+  const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat src {};
+  if (!in.Valid() || ::fstat(in.Get(), &src) != 0) return false;
+  return CopyTo(in.Get(), src, target, syncFolder, nullptr);
+}
+
+bool CopyHeldFile(const HeldFile& source, std::span<const std::uint8_t> content,
+                  const std::string& target, bool syncFolder) {
+  const int in = source.System().File.Get();
+  struct stat src {};
+  if (in < 0 || ::fstat(in, &src) != 0) return false;
+  // Bytes that are not the whole file now would make no backup of it.
+  if (static_cast<std::size_t>(src.st_size) != content.size()) return false;
+  return CopyTo(in, src, target, syncFolder, &content);
 }
 
 namespace {
@@ -827,22 +854,15 @@ void AtomicReplaceFile(const std::string& name, const void* data, std::size_t si
   if (written != nullptr) *written = result.Written;
 }
 
-void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
-                        const ReplacePolicy& policy, ReplaceResult& result) {
+namespace {
+
+// The replace itself, once its checks have passed: st is the file's status when exists, and old
+// a descriptor of it. fresh, when given, receives the descriptor of the file read back.
+void ReplaceAt(const std::string& name, const Place& place, const struct stat& st, bool exists,
+               int old, const void* data, std::size_t size, const ReplacePolicy& policy,
+               ReplaceResult& result, UniqueFd* fresh) {
   const std::string& backup = policy.Backup;
   std::optional<FileIdentity>* written = &result.Written;
-  Place place;
-  struct stat st {};
-  bool exists = false;
-  CheckReplaceable(name, place, st, exists);
-  UniqueFd old;
-  if (exists) {
-    old = OpenForAttributes(place);
-    struct stat now {};
-    if (!old.Valid() || ::fstat(old.Get(), &now) != 0 || !SameFile(now, st))
-      throw CannotCreate(name, SystemCause::Other);
-  }
-
   RemoveStaleTemps(place);
   bool in_place = false;
   // A folder that takes no new file from us (we may write the file but not the folder): no
@@ -858,7 +878,7 @@ void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t s
     }
     Carried carried = Carried::All;
     if (exists) {
-      carried = CarryOver(old.Get(), st, st.st_mode & 07777, temp.Fd.Get());
+      carried = CarryOver(old, st, st.st_mode & 07777, temp.Fd.Get());
       if (carried == Carried::Not) {
         in_place = true;
         break;
@@ -882,12 +902,12 @@ void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t s
       }
       case Published::Unconfirmed: {
         const int error = errno;
-        CatchLastMomentChange(old.Get(), policy, result);
+        CatchLastMomentChange(old, policy, result);
         throw standin::EWriteError(SubstituteArg(UnconfirmedText, name), CauseOf(error), error);
       }
       case Published::Done:
-        CatchLastMomentChange(old.Get(), policy, result);
-        CheckWritten(name, place, data, size, backup, old.Get(), written, stamp);
+        CatchLastMomentChange(old, policy, result);
+        CheckWritten(name, place, data, size, backup, old, written, stamp, fresh);
         if (carried == Carried::ModeLost) result.Note = SubstituteArg(ModeNotKeptText, name);
         return;
     }
@@ -895,6 +915,74 @@ void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t s
   if (!in_place && !(exists && folder_refuses))
     throw CannotCreate(name, CauseOf(refused_by), refused_by);
   WriteInPlace(name, place, st, data, size, backup, written);
+}
+
+// CheckReplaceable of a held file: its status and its right to be written are asked of its
+// descriptor, its folder's flags of the held folder; the name is not looked at.
+void CheckHeldReplaceable(const HeldFile::THeld& held, Place& place, struct stat& st) {
+  const std::string& name = held.Name;
+  place.Dir.Reset(::fcntl(held.Folder.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!place.Dir.Valid()) throw CannotCreate(name, CauseOf(errno), errno);
+  place.Readable = held.FolderReadable;
+  place.Folder = held.FolderPath;
+  place.Base = held.Base;
+  if (::fstat(held.File.Get(), &st) != 0) throw CannotCreate(name, CauseOf(errno), errno);
+  if (!S_ISREG(st.st_mode)) throw CannotCreate(name, SystemCause::Refused);
+  // Mode bits as well as access(): root passes access() on a file that has no write bit.
+  if (!HasWriteBit(st.st_mode)) throw CannotCreate(name, SystemCause::ReadOnlyFile);
+  int denied = ::faccessat(held.File.Get(), "", W_OK, AT_EMPTY_PATH) == 0 ? 0 : errno;
+  // A kernel that cannot ask a descriptor is asked of the name.
+  if (denied == EINVAL || denied == ENOSYS)
+    denied = ::faccessat(place.Dir.Get(), place.Base.c_str(), W_OK, 0) == 0 ? 0 : errno;
+  if (denied != 0)
+    throw CannotCreate(name, denied == EACCES ? SystemCause::NoPermission : CauseOf(denied),
+                       denied);
+  // Where a temporary name could never be taken away again, none is given.
+  if (KeepsEveryName(place)) throw CannotCreate(name, SystemCause::NoPermission, EPERM);
+}
+
+}  // namespace
+
+void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result) {
+  Place place;
+  struct stat st {};
+  bool exists = false;
+  CheckReplaceable(name, place, st, exists);
+  UniqueFd old;
+  if (exists) {
+    old = OpenForAttributes(place);
+    struct stat now {};
+    if (!old.Valid() || ::fstat(old.Get(), &now) != 0 || !SameFile(now, st))
+      throw CannotCreate(name, SystemCause::Other);
+  }
+  ReplaceAt(name, place, st, exists, old.Get(), data, size, policy, result, nullptr);
+}
+
+Result CanReplace(const HeldFile& file) {
+  if (!file.System().Placed()) return CanReplace(file.Name());
+  try {
+    Place place;
+    struct stat st {};
+    CheckHeldReplaceable(file.System(), place, st);
+    return {};
+  } catch (const standin::EStreamError& e) {
+    return Result::Failed(e.Cause(), e.SystemError(),
+                          WithReason(e.Message(), e.Cause(), e.SystemError()));
+  }
+}
+
+void ReplaceHeldOrThrow(HeldFile& file, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result) {
+  HeldFile::THeld& held = file.System();
+  if (!held.Placed()) return ReplaceFileOrThrow(held.Name, data, size, policy, result);
+  Place place;
+  struct stat st {};
+  CheckHeldReplaceable(held, place, st);
+  UniqueFd fresh;
+  ReplaceAt(held.Name, place, st, true, held.File.Get(), data, size, policy, result, &fresh);
+  // The file now at the name is the one the next write starts from.
+  if (fresh.Valid()) held.File = std::move(fresh);
 }
 
 ExchangeResult ExchangeFiles(const std::string& first, const std::string& second) {

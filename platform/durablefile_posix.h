@@ -35,6 +35,14 @@ void ClearLeftovers(int folder, const std::string& base);
 int LinkNew(int folder, const std::string& from, const std::string& to, bool readable = true,
             int onSameFs = -1);
 
+// A last part of a name that a file can have: not empty, "." or "..".
+bool UsableBase(const std::string& base);
+
+// The file that name finally stands for: symbolic links are followed one by one (a relative
+// target is relative to its link's folder), so that the file, not the link, is replaced and the
+// link stays a link. The last target need not exist. Empty on a loop or an unreadable link.
+std::string RealTarget(std::string name);
+
 // Opens a new temporary file beside base in folder, mode 0600 until its owner sets another;
 // name receives its temporary name.
 int OpenTemporary(int folder, const std::string& base, int& fd, std::string& name);

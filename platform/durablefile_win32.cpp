@@ -576,4 +576,19 @@ bool RenameFile(const std::string& from, const std::string& to) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// No file is held here past its read (see HeldFile): the held file's steps go by its name.
+bool CopyHeldFile(const HeldFile& source, std::span<const std::uint8_t>, const std::string& target,
+                  bool syncFolder) {
+  return CopyWholeFile(source.Name(), target, syncFolder);
+}
+
+Result CanReplace(const HeldFile& file) {
+  return CanReplace(file.Name());
+}
+
+void ReplaceHeldOrThrow(HeldFile& file, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result) {
+  ReplaceFileOrThrow(file.Name(), data, size, policy, result);
+}
+
 }  // namespace velstora

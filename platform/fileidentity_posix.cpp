@@ -1,3 +1,4 @@
+#include "platform/fileidentity_posix.h"
 #include "platform/fileidentity.h"
 
 #include <fcntl.h>
@@ -85,6 +86,13 @@ std::optional<FileIdentity> StatFile(const std::string& name) {
   const struct timespec looked = StampClock();
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FromStat(st, looked);
+}
+
+std::optional<FileIdentity> StatFileAt(int folder, const std::string& name, int flags) {
+  const struct timespec looked = StampClock();
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, flags) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return FromStat(st, looked);
 }
 

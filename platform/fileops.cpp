@@ -4,11 +4,13 @@
 
 namespace velstora {
 
-ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8_t> bytes,
-                             const ReplacePolicy& policy) {
+namespace {
+
+template <typename Replace>
+ReplaceResult Replaced(const Replace& replace) {
   ReplaceResult result;
   try {
-    ReplaceFileOrThrow(name, bytes.data(), bytes.size(), policy, result);
+    replace(result);
   } catch (const standin::EStreamError& e) {
     result.Written.reset();
     const SystemCause cause = e.Cause() == SystemCause::None ? SystemCause::Other : e.Cause();
@@ -20,6 +22,22 @@ ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8
                       : WithReason(e.Message(), cause, e.SystemError());
   }
   return result;
+}
+
+}  // namespace
+
+ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8_t> bytes,
+                             const ReplacePolicy& policy) {
+  return Replaced([&](ReplaceResult& result) {
+    ReplaceFileOrThrow(name, bytes.data(), bytes.size(), policy, result);
+  });
+}
+
+ReplaceResult ReplaceDurably(HeldFile& file, std::span<const std::uint8_t> bytes,
+                             const ReplacePolicy& policy) {
+  return Replaced([&](ReplaceResult& result) {
+    ReplaceHeldOrThrow(file, bytes.data(), bytes.size(), policy, result);
+  });
 }
 
 }  // namespace velstora

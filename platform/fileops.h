@@ -10,6 +10,7 @@
 
 #include "platform/fileidentity.h"
 #include "platform/fileops_testhelper.h"
+#include "platform/heldfile.h"
 #include "platform/nameexists.h"
 #include "platform/result.h"
 
@@ -41,6 +42,11 @@ namespace velstora {
 // failed. Without syncFolder the copy's name is left for a later sync of its folder (a copy that
 // is not the only durable one of its content); on Windows the name is written through anyway.
 bool CopyWholeFile(const std::string& source, const std::string& target, bool syncFolder = true);
+// CopyWholeFile of the held file, whose content as it is now the caller holds in content: the
+// copy is written from those bytes, and carries the held file's mode, owner, group and
+// attributes. The source's name is not looked at again. On Windows: CopyWholeFile by its name.
+bool CopyHeldFile(const HeldFile& source, std::span<const std::uint8_t> content,
+                  const std::string& target, bool syncFolder = true);
 
 // What a name itself stands for, a link not followed. On Windows the node is the volume's serial
 // number and the file's index, and the permissions 0666, or 0444 for a read-only file.
@@ -127,16 +133,27 @@ struct ReplaceResult : Result {
 ReplaceResult ReplaceDurably(const std::string& name, std::span<const std::uint8_t> bytes,
                              const ReplacePolicy& policy);
 
+// ReplaceDurably of the held file's name, its checks made on the held file and its folder: the
+// name is looked at only by the rename and by the read back, whose file is then held instead
+// (so that the next write starts from it). Where the held file has no folder held, or on Windows,
+// as ReplaceDurably(file.Name()).
+ReplaceResult ReplaceDurably(HeldFile& file, std::span<const std::uint8_t> bytes,
+                             const ReplacePolicy& policy);
+
 // Whether ReplaceDurably could replace name now, asked before anything is touched for the write: a
 // read-only file (its mode, or Windows' read-only attribute), a read-only file system, a file
 // another program holds open without sharing it, no regular file, or a folder that refuses the
 // write are all said here. Nothing is written. A name that nothing has yet is Ok when its folder
 // takes a new file.
 Result CanReplace(const std::string& name);
+// The same of the held file, asked of what is held (on Windows, by its name).
+Result CanReplace(const HeldFile& file);
 
 // Below ReplaceDurably, per system: AtomicReplaceFile with the policy, throwing as it does, filling
 // result's Written, Overtaken and Note.
 void ReplaceFileOrThrow(const std::string& name, const void* data, std::size_t size,
+                        const ReplacePolicy& policy, ReplaceResult& result);
+void ReplaceHeldOrThrow(HeldFile& file, const void* data, std::size_t size,
                         const ReplacePolicy& policy, ReplaceResult& result);
 
 enum class ExchangeResult {

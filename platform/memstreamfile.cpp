@@ -10,6 +10,7 @@
 #include "platform/fileidentity.h"
 #include "platform/fileops.h"
 #include "platform/filetexts.h"
+#include "platform/heldfile.h"
 #include "platform/inputfile.h"
 #include "platform/result.h"
 
@@ -22,7 +23,8 @@ namespace {
   throw EFOpenError(velstora::SubstituteArg(velstora::OpenErrorText, name), reason);
 }
 
-std::string Reason(const velstora::InputFile& file) {
+template <typename File>
+std::string Reason(const File& file) {
   using Failure = velstora::InputFile::Failure;
   switch (file.Why()) {
     case Failure::NoSuchFile:
@@ -54,6 +56,15 @@ std::string Reason(const velstora::InputFile& file) {
 void TMemoryStream::LoadFromFile(const std::string& name) {
   // A FIFO, a folder or a device is refused without waiting on it.
   velstora::InputFile file(name);
+  Load(name, file);
+}
+
+void TMemoryStream::LoadFromFile(const std::string& name, velstora::HeldFile& file) {
+  Load(name, file);
+}
+
+template <typename File>
+void TMemoryStream::Load(const std::string& name, File& file) {
   if (name.empty()) ThrowOpenError(name, velstora::NoNameReason);
   if (!file.Valid()) ThrowOpenError(name, Reason(file));
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/heldfile.h"
+
 namespace velstora {
 
 // The one advisory lock that every velstora writer of a save holds from its check of the file to
@@ -27,6 +29,12 @@ class SaveLock {
   // the file's folder cannot be found, the lock holds nothing: there is no file to keep from
   // another writer, and the write that follows fails on its own.
   static std::optional<SaveLock> Take(const std::string& name, std::chrono::milliseconds timeout);
+  // The same for a file held open since its read: the held file is locked itself, and onFile
+  // says that the name led to it once the lock was taken. Where the name leads elsewhere by then
+  // (the file was replaced), or on Windows, the lock is taken as Take(file.Name()) takes it, and
+  // onFile is false.
+  static std::optional<SaveLock> Take(const HeldFile& file, std::chrono::milliseconds timeout,
+                                      bool& onFile);
 
   // Locks the file name leads to as well, for as long as this lock is held: the file that is
   // about to take the save's name (restore's backup). True on Windows, whose lock is the name's.

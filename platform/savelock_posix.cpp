@@ -10,16 +10,27 @@
 
 #include "platform/durablefile.h"
 #include "platform/fd.h"
+#include "platform/heldfile_posix.h"
 #include "platform/savelockcover.h"
 
 namespace velstora {
 
 struct SaveLock::THeld {
   UniqueFd Fd;  // closing it releases the lock
+  // Fd shares its open file with a held file's descriptor, whose lock a close of Fd alone would
+  // not release: it is released first.
+  bool Shared = false;
   // The files that take the save's name while the lock is held, locked before they do: a writer
   // that opens the name after the rename waits on them as on the file it replaced.
   std::vector<UniqueFd> Covered;
   THeld* Outer = nullptr;  // the lock this thread held before this one
+
+  THeld() = default;
+  THeld(const THeld&) = delete;
+  THeld& operator=(const THeld&) = delete;
+  ~THeld() {
+    if (Shared && Fd.Valid()) ::flock(Fd.Get(), LOCK_UN);
+  }
 };
 
 namespace {
@@ -128,6 +139,33 @@ std::optional<SaveLock> SaveLock::Take(const std::string& name, std::chrono::mil
       },
       timeout);
   if (!taken) return std::nullopt;
+  return SaveLock(std::move(held));
+}
+
+std::optional<SaveLock> SaveLock::Take(const HeldFile& file, std::chrono::milliseconds timeout,
+                                       bool& onFile) {
+  onFile = false;
+  const int fd = file.System().File.Get();
+  if (fd < 0) return Take(file.Name(), timeout);
+  auto held = std::make_unique<THeld>();
+  // A descriptor of its own that shares the held one's open file, and so its lock: the held
+  // file may take another descriptor (its next file) while the lock is held.
+  held->Fd.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!held->Fd.Valid()) return Take(file.Name(), timeout);
+  held->Shared = true;
+  const bool taken = WaitForLock(
+      [&] {
+        if (::flock(held->Fd.Get(), LOCK_EX | LOCK_NB) == 0) return LockTry::Taken;
+        return errno == EWOULDBLOCK || errno == EINTR ? LockTry::Busy : LockTry::Failed;
+      },
+      timeout);
+  if (!taken) return std::nullopt;
+  // Replaced since it was read: the lock that counts is the new file's.
+  if (!file.AtName()) {
+    held.reset();
+    return Take(file.Name(), timeout);
+  }
+  onFile = true;
   return SaveLock(std::move(held));
 }
 

@@ -110,4 +110,13 @@ std::optional<SaveLock> SaveLock::Take(const std::string& name, std::chrono::mil
   return SaveLock(std::move(held));
 }
 
+// No file is held here past its read: the lock is the name's, as it always is here.
+std::optional<SaveLock> SaveLock::Take(const HeldFile& file, std::chrono::milliseconds timeout,
+                                       bool& onFile) {
+  onFile = false;
+  auto lock = Take(file.Name(), timeout);
+  onFile = lock.has_value();
+  return lock;
+}
+
 }  // namespace velstora

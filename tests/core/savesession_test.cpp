@@ -130,7 +130,55 @@ TEST_F(SessionTest, AgreeingToOneChangeDoesNotCoverTheNext) {
   EXPECT_EQ(ReadBytes(backup), PatternBytes(SaveSize, 3));
 }
 
+// The file read stays open until the write; another file given the save's name meanwhile (by a
+// rename, as a program that writes atomically does) is a change, even with the very bytes read,
+// and once agreed to the new file is the one backed up and replaced.
+TEST_F(SessionTest, AFileRenamedOverTheSaveSinceTheReadIsAChange) {
+  for (const int pattern : {1, 2}) {
+    SCOPED_TRACE(pattern);
+    WriteBytes(save, original);
+    ASSERT_TRUE(session.Open(save).Ok());
+    const std::string theirs = dir / "THEIRS.DAT";
+    WriteBytes(theirs, PatternBytes(SaveSize, pattern));
+    fs::rename(testing::Path(theirs), testing::Path(save));
+    image.WriteByte(7, static_cast<int32_t>(FirstAttribute()));
+    EXPECT_EQ(session.Write().Why, Cause::ChangedSinceRead);
+    EXPECT_EQ(ReadBytes(save), PatternBytes(SaveSize, pattern));
+    WriteConsent consent;
+    consent.OverwriteChange = true;
+    ASSERT_TRUE(session.Write(consent).Ok());
+    EXPECT_EQ(ReadBytes(backup), PatternBytes(SaveSize, pattern));
+    // The next write starts from the file just written, not from the one read.
+    image.WriteByte(8, static_cast<int32_t>(FirstAttribute()));
+    const Outcome next = session.Write();
+    EXPECT_TRUE(next.Ok()) << next.Text;
+    EXPECT_EQ(ReadBytes(save)[FirstAttribute()], 8);
+  }
+}
+
 #if !defined(_WIN32)
+// A save reached through a link: each write replaces the link's file, the link stays, and a
+// link pointed elsewhere since the read is a change.
+TEST_F(SessionTest, ASaveThroughALinkIsWrittenWhereTheLinkLeads) {
+  const std::string link = dir / "LINKED.DAT";
+  fs::create_symlink(testing::Path(save), testing::Path(link));
+  ASSERT_TRUE(session.Open(link).Ok());
+  for (const uint8_t value : {7, 8}) {
+    image.WriteByte(value, static_cast<int32_t>(FirstAttribute()));
+    const Outcome written = session.Write();
+    ASSERT_TRUE(written.Ok()) << written.Text;
+    EXPECT_TRUE(fs::is_symlink(testing::Path(link)));
+    EXPECT_EQ(ReadBytes(save)[FirstAttribute()], value);
+  }
+  const std::string other = dir / "OTHER.DAT";
+  WriteBytes(other, ReadBytes(save));
+  fs::remove(testing::Path(link));
+  fs::create_symlink(testing::Path(other), testing::Path(link));
+  image.WriteByte(9, static_cast<int32_t>(FirstAttribute()));
+  EXPECT_EQ(session.Write().Why, Cause::ChangedSinceRead);
+  EXPECT_EQ(ReadBytes(save)[FirstAttribute()], 8);
+}
+
 // A program that writes through a shared mapping changes the bytes and, once its page is dirty,
 // no time stamp: the bytes read for the history tell the change, and it is asked about.
 TEST_F(SessionTest, AChangeThatKeepsTheStatusIsToldByTheBytes) {
