@@ -228,16 +228,22 @@ void CreditRoll::DrawPart(const QRect& part, int offset, bool direct, QImage& bi
 void CreditRoll::DrawStep(int offset, QImage& bitmap) const {
   uchar* const bits = bitmap.bits();
   const qsizetype stride = bitmap.bytesPerLine();
+  const StepPixel* const steps = FStepPixels.data();
+  const QRgb* const colours = FColours.data();
   const auto write = [&](const uchar* backBits, qsizetype backStride, auto background) {
-    for (int y = 0; y < FArea.height(); ++y) {
+    const std::uint32_t* const starts = FStepStart.data();
+    const std::size_t rows = FStepStart.size();
+    const int height = FArea.height();
+    for (int y = 0; y < height; ++y) {
       const auto row = static_cast<std::size_t>(y - offset);
-      if (row + 1 >= FStepStart.size()) continue;
+      if (row + 1 >= rows) continue;
       auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
       const uchar* back = backBits + y * backStride;
-      for (std::uint32_t i = FStepStart[row]; i < FStepStart[row + 1]; ++i) {
-        const StepPixel pixel = FStepPixels[i];
-        out[pixel.X] = pixel.Colour == 0 ? background(back, pixel.X) : FColours[pixel.Colour];
-      }
+      // Held apart from the writes, which could otherwise be taken to change them.
+      const StepPixel* pixel = steps + starts[row];
+      const StepPixel* const end = steps + starts[row + 1];
+      for (; pixel != end; ++pixel)
+        out[pixel->X] = pixel->Colour == 0 ? background(back, pixel->X) : colours[pixel->Colour];
     }
   };
   if (!FPalette.empty()) {
