@@ -42,6 +42,7 @@ bool CreditRoll::Prepare(const QStringList& lines, const QFont& font, QSize area
   // Offsets run from 0 down to -(lines * pitch), so the rows ever seen are those of the lines
   // and one area below them.
   const int pitch = std::abs(font.pixelSize()) + 4;
+  FPitch = pitch;
   const int height = static_cast<int>(lines.size()) * pitch + area.height();
   FPicture = QImage(area.width(), height, QImage::Format_ARGB32_Premultiplied);
   FPicture.fill(Qt::transparent);

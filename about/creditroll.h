@@ -39,8 +39,9 @@ class CreditRoll {
   // changed.
   QRegion DrawFrame(const TMemo& memo, const QFont& font, const QImage& background, QSize area,
                     int offset, QImage& bitmap);
-  // The number of lines of the last frame drawn.
+  // The number of lines of the last frame drawn, and their pitch in pixels.
   int LineCount() const { return static_cast<int>(FLines.size()); }
+  int Pitch() const { return FPitch; }
 
   const QImage& Picture() const { return FPicture; }
 
@@ -64,6 +65,7 @@ class CreditRoll {
   QStringList FLines;
   QFont FFont;
   QSize FArea;
+  int FPitch = 4;
   bool FPrepared = false;
   QImage FPicture;
   bool FSolid = true;  // every pixel of the roll either transparent or opaque

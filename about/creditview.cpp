@@ -27,8 +27,10 @@ QImage* CreditView::RowTarget(QPoint& corner) const {
   // cast to show.
   if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
   auto* target = static_cast<QImage*>(device);
+  // The target's own ratio is what a copy of rows must match: the window's image takes its
+  // window's, and asking the widget for it goes through its screen at every tick.
   if (!SamePixels(Picture.format(), target->format()) || target->depth() != Picture.depth() ||
-      target->devicePixelRatio() != 1.0 || devicePixelRatio() != 1.0 || !target->isDetached())
+      target->devicePixelRatio() != 1.0 || !target->isDetached())
     return nullptr;
   corner = -shift;
   return target;
