@@ -105,6 +105,16 @@ bool CreditRoll::Prepare(const QStringList& lines, const QFont& font, QSize area
     FStepBands.emplace_back(band.first, bandTop, band.second - band.first + 1,
                             height + 1 - bandTop);
   FStepStart.back() = static_cast<std::uint32_t>(FStepPixels.size());
+
+  // What each step of the cycle writes, made here once: a tick then hands on a region already
+  // made instead of building one.
+  const int steps = static_cast<int>(lines.size()) * pitch;
+  FStepRegions.assign(static_cast<std::size_t>(steps) + 1, QRegion());
+  for (int next = 0; next >= -steps; --next) {
+    FindChanges(next + 1, next);
+    FStepRegions[static_cast<std::size_t>(-next)].setRects(FChanges.data(),
+                                                           static_cast<int>(FChanges.size()));
+  }
   return true;
 }
 
@@ -154,6 +164,11 @@ QRegion CreditRoll::DrawFrame(const TMemo& memo, const QFont& font, const QImage
 
   const bool direct = FBackgroundDirect && Direct(bitmap);
   const bool step = direct && FShownPos && *FShownPos == offset + 1;
+  if (step && offset <= 0 && -static_cast<qsizetype>(offset) < std::ssize(FStepRegions)) {
+    DrawStep(offset, bitmap);  // a direct bitmap covers the area, and so every change
+    FShownPos = offset;
+    return FStepRegions[static_cast<std::size_t>(-offset)];
+  }
   FindChanges(FShownPos, offset);
   std::size_t kept = FChanges.size();
   if (step) {

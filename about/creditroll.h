@@ -88,6 +88,8 @@ class CreditRoll {
   std::vector<QRect> FStepBands;
 
   std::vector<QRect> FChanges;  // kept between frames for its storage
+  // For each offset of the cycle, from 0 down, what the step to it from one pixel lower writes.
+  std::vector<QRegion> FStepRegions;
   // The memo whose lines FLines holds; it tells us when its text changes, so that a frame asks
   // it nothing.
   const TMemo* FMemo = nullptr;
