@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "about/creditview.h"
 #include "about/texts.h"
@@ -144,7 +143,9 @@ void TfrmAboutMan::FormCreate() {
 void TfrmAboutMan::Timer1Timer() {
   DrawFrame();
   FScrollPos = FScrollPos - 1;
-  const int32_t pitch = std::abs(pbxView->Font.pixelSize()) + 4;
+  // The pitch of the frame just drawn, which followed the font: the font itself is not read
+  // again.
+  const int32_t pitch = FRoll.Pitch();
   if (FScrollPos < -(static_cast<int32_t>(FRoll.LineCount()) * pitch)) FScrollPos = 0;
 }
 

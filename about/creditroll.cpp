@@ -42,6 +42,7 @@ bool CreditRoll::Prepare(const QStringList& lines, const QFont& font, QSize area
   // Offsets run from 0 down to -(lines * pitch), so the rows ever seen are those of the lines
   // and one area below them.
   const int pitch = std::abs(font.pixelSize()) + 4;
+  FPitch = pitch;
   const int height = static_cast<int>(lines.size()) * pitch + area.height();
   FPicture = QImage(area.width(), height, QImage::Format_ARGB32_Premultiplied);
   FPicture.fill(Qt::transparent);
@@ -104,6 +105,16 @@ bool CreditRoll::Prepare(const QStringList& lines, const QFont& font, QSize area
     FStepBands.emplace_back(band.first, bandTop, band.second - band.first + 1,
                             height + 1 - bandTop);
   FStepStart.back() = static_cast<std::uint32_t>(FStepPixels.size());
+
+  // What each step of the cycle writes, made here once: a tick then hands on a region already
+  // made instead of building one.
+  const int steps = static_cast<int>(lines.size()) * pitch;
+  FStepRegions.assign(static_cast<std::size_t>(steps) + 1, QRegion());
+  for (int next = 0; next >= -steps; --next) {
+    FindChanges(next + 1, next);
+    FStepRegions[static_cast<std::size_t>(-next)].setRects(FChanges.data(),
+                                                           static_cast<int>(FChanges.size()));
+  }
   return true;
 }
 
@@ -153,6 +164,11 @@ QRegion CreditRoll::DrawFrame(const TMemo& memo, const QFont& font, const QImage
 
   const bool direct = FBackgroundDirect && Direct(bitmap);
   const bool step = direct && FShownPos && *FShownPos == offset + 1;
+  if (step && offset <= 0 && -static_cast<qsizetype>(offset) < std::ssize(FStepRegions)) {
+    DrawStep(offset, bitmap);  // a direct bitmap covers the area, and so every change
+    FShownPos = offset;
+    return FStepRegions[static_cast<std::size_t>(-offset)];
+  }
   FindChanges(FShownPos, offset);
   std::size_t kept = FChanges.size();
   if (step) {
@@ -228,16 +244,22 @@ void CreditRoll::DrawPart(const QRect& part, int offset, bool direct, QImage& bi
 void CreditRoll::DrawStep(int offset, QImage& bitmap) const {
   uchar* const bits = bitmap.bits();
   const qsizetype stride = bitmap.bytesPerLine();
+  const StepPixel* const steps = FStepPixels.data();
+  const QRgb* const colours = FColours.data();
   const auto write = [&](const uchar* backBits, qsizetype backStride, auto background) {
-    for (int y = 0; y < FArea.height(); ++y) {
+    const std::uint32_t* const starts = FStepStart.data();
+    const std::size_t rows = FStepStart.size();
+    const int height = FArea.height();
+    for (int y = 0; y < height; ++y) {
       const auto row = static_cast<std::size_t>(y - offset);
-      if (row + 1 >= FStepStart.size()) continue;
+      if (row + 1 >= rows) continue;
       auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
       const uchar* back = backBits + y * backStride;
-      for (std::uint32_t i = FStepStart[row]; i < FStepStart[row + 1]; ++i) {
-        const StepPixel pixel = FStepPixels[i];
-        out[pixel.X] = pixel.Colour == 0 ? background(back, pixel.X) : FColours[pixel.Colour];
-      }
+      // Held apart from the writes, which could otherwise be taken to change them.
+      const StepPixel* pixel = steps + starts[row];
+      const StepPixel* const end = steps + starts[row + 1];
+      for (; pixel != end; ++pixel)
+        out[pixel->X] = pixel->Colour == 0 ? background(back, pixel->X) : colours[pixel->Colour];
     }
   };
   if (!FPalette.empty()) {

@@ -39,8 +39,9 @@ class CreditRoll {
   // changed.
   QRegion DrawFrame(const TMemo& memo, const QFont& font, const QImage& background, QSize area,
                     int offset, QImage& bitmap);
-  // The number of lines of the last frame drawn.
+  // The number of lines of the last frame drawn, and their pitch in pixels.
   int LineCount() const { return static_cast<int>(FLines.size()); }
+  int Pitch() const { return FPitch; }
 
   const QImage& Picture() const { return FPicture; }
 
@@ -64,6 +65,7 @@ class CreditRoll {
   QStringList FLines;
   QFont FFont;
   QSize FArea;
+  int FPitch = 4;
   bool FPrepared = false;
   QImage FPicture;
   bool FSolid = true;  // every pixel of the roll either transparent or opaque
@@ -86,6 +88,8 @@ class CreditRoll {
   std::vector<QRect> FStepBands;
 
   std::vector<QRect> FChanges;  // kept between frames for its storage
+  // For each offset of the cycle, from 0 down, what the step to it from one pixel lower writes.
+  std::vector<QRegion> FStepRegions;
   // The memo whose lines FLines holds; it tells us when its text changes, so that a frame asks
   // it nothing.
   const TMemo* FMemo = nullptr;

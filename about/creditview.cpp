@@ -1,5 +1,6 @@
 #include "about/creditview.h"
 
+#include <QPaintDevice>
 #include <QPaintEvent>
 
 #include <cstring>
@@ -21,10 +22,15 @@ bool SamePixels(QImage::Format from, QImage::Format to) {
 QImage* CreditView::RowTarget(QPoint& corner) const {
   if (sharedPainter() != nullptr) return nullptr;
   QPoint shift;
-  auto* target = dynamic_cast<QImage*>(redirected(&shift));
-  if (target == nullptr || !SamePixels(Picture.format(), target->format()) ||
-      target->depth() != Picture.depth() || target->devicePixelRatio() != 1.0 ||
-      devicePixelRatio() != 1.0 || !target->isDetached())
+  QPaintDevice* device = redirected(&shift);
+  // Asked by its type rather than cast at run time: a tick's repaint is short enough for the
+  // cast to show.
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  auto* target = static_cast<QImage*>(device);
+  // The target's own ratio is what a copy of rows must match: the window's image takes its
+  // window's, and asking the widget for it goes through its screen at every tick.
+  if (!SamePixels(Picture.format(), target->format()) || target->depth() != Picture.depth() ||
+      target->devicePixelRatio() != 1.0 || !target->isDetached())
     return nullptr;
   corner = -shift;
   return target;

@@ -44,10 +44,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   velstora::SetUpApplication(app);
   // The PNG's pixels as a bitmap: read without a PNG decoder, which would cost every start a
-  // tenth of a megabyte of memory.
-  QImageReader icon(QStringLiteral(":/app/icons/velstora-128.bmp"), "BMP");
-  icon.setAutoDetectImageFormat(false);
-  app.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+  // tenth of a megabyte of memory. The reader, and the buffer it reads through, go as soon as
+  // the picture is read.
+  app.setWindowIcon(QIcon(QPixmap::fromImage([] {
+    QImageReader icon(QStringLiteral(":/app/icons/velstora-128.bmp"), "BMP");
+    icon.setAutoDetectImageFormat(false);
+    return icon.read();
+  }())));
 
   // Held until the process ends; testing and taking it is one step, so of two copies started
   // together only one runs. A lock that cannot be made at all lets this copy run unmarked.

@@ -313,12 +313,11 @@ void TForm1::SetTabOrderAndNames() {
 }
 
 void TForm1::CreateMenuAndShortcuts() {
-  ContextMenu = new QMenu(this);
-  ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
-  HistoryAction = ContextMenu->addAction(Q(T::HistoryEntry));
-  ContextMenu->addSeparator();
-  UndoAction = ContextMenu->addAction(Q(T::UndoEntry));
-  RedoAction = ContextMenu->addAction(Q(T::RedoEntry));
+  // The entries are the window's; the menu that shows them is made when it is first asked for,
+  // as most sessions never open it.
+  HistoryAction = new QAction(Q(T::HistoryEntry), this);
+  UndoAction = new QAction(Q(T::UndoEntry), this);
+  RedoAction = new QAction(Q(T::RedoEntry), this);
   HistoryAction->setObjectName(QStringLiteral("HistoryAction"));
   UndoAction->setObjectName(QStringLiteral("UndoAction"));
   RedoAction->setObjectName(QStringLiteral("RedoAction"));
@@ -369,6 +368,14 @@ void TForm1::EnableMenuEntries() {
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
   // The right button or the Menu key anywhere on the window, its status bar included.
   EnableMenuEntries();
+  if (ContextMenu == nullptr) {
+    ContextMenu = new QMenu(this);
+    ContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    ContextMenu->addAction(HistoryAction);
+    ContextMenu->addSeparator();
+    ContextMenu->addAction(UndoAction);
+    ContextMenu->addAction(RedoAction);
+  }
   ContextMenu->popup(event->globalPos());
 }
 

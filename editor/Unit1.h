@@ -121,8 +121,8 @@ class TForm1 : public TForm {
   void UndoChange();
   void RedoChange();
 
-  // The context menu of the window and its status bar; its entries.
-  QMenu* ContextMenu;
+  // The context menu of the window and its status bar (made when first shown); its entries.
+  QMenu* ContextMenu = nullptr;
   QAction* HistoryAction;
   QAction* UndoAction;
   QAction* RedoAction;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,33 @@ QStringList StandIns(const std::vector<Face>& faces, const QStringList& preferre
   return found;
 }
 
+// Qt's own translation, read when Qt first asks for one of its texts: the editor window shows
+// none of them, so a session that opens no dialog or menu of Qt's never reads the file.
+class QtTranslation : public QTranslator {
+ public:
+  explicit QtTranslation(QObject* parent) : QTranslator(parent) {}
+
+  QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                    int n) const override {
+    // Qt asks for the layout direction as the translation is installed. Japanese runs left to
+    // right, which is what no answer means: nothing needs reading for that.
+    if (qstrcmp(context, "QGuiApplication") == 0 && qstrcmp(sourceText, "QT_LAYOUT_DIRECTION") == 0)
+      return {};
+    // Qt may ask from any thread.
+    std::call_once(FRead, [this] {
+      (void)FTranslation.load(QStringLiteral("qtbase_ja"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    });
+    return FTranslation.translate(context, sourceText, disambiguation, n);
+  }
+  // Taken as a translation before it is read; a file that cannot be read answers nothing.
+  bool isEmpty() const override { return false; }
+
+ private:
+  mutable std::once_flag FRead;
+  mutable QTranslator FTranslation;
+};
+
 }  // namespace
 
 namespace velstora {
@@ -95,13 +123,7 @@ void SetUpApplication(QApplication& app) {
 }
 
 void InstallQtTranslation(QCoreApplication& app) {
-  auto* translator = new QTranslator(&app);
-  if (translator->load(QStringLiteral("qtbase_ja"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(translator);
-  } else {
-    delete translator;
-  }
+  QCoreApplication::installTranslator(new QtTranslation(&app));
 }
 
 }  // namespace velstora

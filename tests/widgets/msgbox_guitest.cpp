@@ -277,6 +277,8 @@ TEST(MessageBox, SetUpGivesJapaneseButtonsAndFontStandIns) {
             QStringLiteral("IPAPGothic"));
   EXPECT_EQ(QFontInfo(QFont(QStringLiteral("ＭＳ ゴシック"))).family(),
             QStringLiteral("IPAGothic"));
+  // Read when Qt first asks for one of its texts; the layout still runs left to right.
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
   WhenBoxOpens([](QMessageBox& box) {
     EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("はい")));
     EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")));
