@@ -220,7 +220,13 @@ e2e_wait_window() {
   e2e_poll e2e__first_window "$1" || e2e_fail "no window titled /$1/ after ${E2E_TIMEOUT}s"
 }
 
-e2e__unmapped() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# xwininfo's answer whole before it is searched: a search that stops at the first match would cut
+# it off in mid-write, and the pipe's failure would read as "unmapped".
+e2e__unmapped() {
+  local info
+  info=$(xwininfo -id "$1" 2>/dev/null) || true
+  ! grep -q 'Map State: IsViewable' <<<"$info"
+}
 
 # Waits until the window is gone or hidden.
 e2e_wait_window_gone() {

@@ -52,9 +52,13 @@ e2e_start "$binary"
 first=$E2E_APP_PID
 wait_window_of "$first" "$editor_title"
 editor=$E2E_WID
-# The program's emblem as the window's icon, at its full size.
-xprop -id "$editor" _NET_WM_ICON | grep -q 'Icon (128 x 128)' ||
-  e2e_fail "the window has no 128 x 128 icon: $(xprop -id "$editor" _NET_WM_ICON | head -c 200)"
+# The program's emblem as the window's icon, at its full size. The property is read whole before
+# it is searched: a search that stops at the first match would cut xprop off in mid-write.
+icon__full_size() {
+  E2E_ICON=$(xprop -id "$1" _NET_WM_ICON 2>/dev/null) && grep -q 'Icon (128 x 128)' <<<"$E2E_ICON"
+}
+e2e_poll icon__full_size "$editor" ||
+  e2e_fail "the window has no 128 x 128 icon: ${E2E_ICON:0:200}"
 
 # The second copy shows the message box, captioned with the program's name, and nothing else.
 e2e_start "$binary"
