@@ -13,28 +13,12 @@
 #include "platform/durablefile_posix.h"
 #include "platform/fileidentity_posix.h"
 #include "platform/heldfile_posix.h"
+#include "platform/inputfile_posix.h"
 
 namespace velstora {
 namespace {
 
 constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-InputFile::Failure FailureOf(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return InputFile::Failure::NoSuchFile;
-    case EACCES:
-    case EPERM:
-      return InputFile::Failure::NoPermission;
-    case EISDIR:
-      return InputFile::Failure::IsFolder;
-    case ENAMETOOLONG:
-      return InputFile::Failure::NameTooLong;
-    default:
-      return InputFile::Failure::Other;
-  }
-}
 
 // A folder we may search but not read is held as a path alone.
 bool OpenFolder(HeldFile::THeld& held, const std::string& folder) {
@@ -74,14 +58,14 @@ HeldFile::HeldFile(const std::string& name) : FHeld(std::make_unique<THeld>()) {
   // No folder to hold (or a link that changed while it was followed): the plain open, by name.
   if (fd == -2) fd = ::open(name.c_str(), ReadFlags);
   if (fd < 0) {
-    held.Why = FailureOf(errno);
+    held.Why = InputFailureOf(errno);
     held.Error = errno;
     return;
   }
   held.File.Reset(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    held.Why = FailureOf(errno);
+    held.Why = InputFailureOf(errno);
     held.Error = errno;
     held.File.Reset();
   } else if (!S_ISREG(st.st_mode)) {

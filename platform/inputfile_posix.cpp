@@ -1,4 +1,4 @@
-#include "platform/inputfile.h"
+#include "platform/inputfile_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,8 @@
 #include <cerrno>
 
 namespace velstora {
-namespace {
 
-InputFile::Failure FailureOf(int error) {
+InputFile::Failure InputFailureOf(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -26,18 +25,16 @@ InputFile::Failure FailureOf(int error) {
   }
 }
 
-}  // namespace
-
 InputFile::InputFile(const std::string& name) {
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below like any non-file.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   struct stat st {};
   if (fd < 0) {
-    Fail(FailureOf(errno), errno);
+    Fail(InputFailureOf(errno), errno);
     return;
   }
   if (::fstat(fd, &st) != 0) {
-    Fail(FailureOf(errno), errno);
+    Fail(InputFailureOf(errno), errno);
     ::close(fd);
     return;
   }
